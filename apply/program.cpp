@@ -1,0 +1,33 @@
+#include "apply/program.h"
+
+#include "apply/title_screen.h"
+
+namespace apply {
+
+void end_program(runtime::RunTime& rt) {
+    rt.set_current_error(0);
+    rt.close_run();
+}
+
+void error_report(Services& s) {
+    s.rt.set_numbered_line(5802);
+    s.console.set_color(14, 0);
+    s.console.write_line("An error has occured, Abnormal program termination.");
+    s.console.set_color(14, 0);
+    s.console.write_text("Please give this number to the author:");
+    s.console.set_color(12, 0);
+    s.console.write_number(static_cast<std::int16_t>(runtime::code_number(s.rt.current_error())));
+    s.console.set_color(7, 0);
+    end_program(s.rt);
+}
+
+int run_program(Services& s) {
+    return s.rt.run([&s] {
+        s.rt.install_error_trap([&s] { error_report(s); });
+        // The command line has no effect on a run.
+        title_screen(s.console);
+        end_program(s.rt);
+    });
+}
+
+}  // namespace apply

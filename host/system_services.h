@@ -1,0 +1,15 @@
+#pragma once
+
+#include "runtime/ports.h"
+
+namespace host {
+
+// Start-up take-over and give-back of process state, and the exit pause's wait.
+class SystemServices final : public runtime::SystemPort {
+public:
+    void take_over() override {}
+    void give_back() override {}
+    void pause_briefly() override;
+};
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+
+namespace runtime {
+
+// What the run time needs of the console. The program wires it to the text
+// console; the run time never draws by itself.
+class ConsolePort {
+public:
+    virtual ~ConsolePort() = default;
+    // Standard output while it is the terminal: each byte lands on the cursor
+    // cell and keeps that cell's colours; CR to column 1, LF one row down.
+    virtual void write_standard_output(std::string_view bytes) = 0;
+    // The screen device: text placed as a console item in the current colours,
+    // and the console's line end.
+    virtual void write_screen_text(std::string_view bytes) = 0;
+    virtual void write_screen_line_end() = 0;
+    // The keyboard, for the exit pause and the break report.
+    virtual void discard_keys() = 0;
+    virtual void wait_key() = 0;
+    // Hands the display back; the screen stays as it is.
+    virtual void close_console() = 0;
+};
+
+// What the run time takes over from the operating system at start-up and
+// gives back at the end, and the exit pause's wait.
+class SystemPort {
+public:
+    virtual ~SystemPort() = default;
+    virtual void take_over() = 0;
+    virtual void give_back() = 0;
+    virtual void pause_briefly() = 0;
+};
+
+// Whether standard input and output are the console, noted at start-up.
+struct Redirection {
+    bool input = false;
+    bool output = false;
+};
+
+}  // namespace runtime

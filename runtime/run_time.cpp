@@ -1,0 +1,67 @@
+#include "runtime/run_time.h"
+
+#include <optional>
+#include <utility>
+
+#include "runtime/reports.h"
+
+namespace runtime {
+
+RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirection, FileSystem& file_system)
+    : console_(console),
+      system_(system),
+      redirection_(redirection),
+      output_(console, redirection.output),
+      files_(file_system, console, output_) {}
+
+int RunTime::run(const std::function<void()>& program) {
+    system_.take_over();
+    taken_over_ = true;
+    std::optional<RunError> failure;
+    try {
+        program();
+    } catch (const RunError& e) {
+        failure = e;
+    } catch (const ProgramExit&) {
+        return 0;
+    }
+    // The program's stages only end by the closing steps; a failure goes to
+    // the trap, and a failure in the trap or the closing steps to the report.
+    while (failure) {
+        const RunError current = *failure;
+        failure.reset();
+        try {
+            dispatch(current);
+        } catch (const RunError& e) {
+            failure = e;
+        } catch (const ProgramExit&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void RunTime::install_error_trap(std::function<void()> handler) { handler_ = std::move(handler); }
+
+void RunTime::dispatch(const RunError& failure) {
+    current_error_ = failure.code;
+    if (code_class(failure.code) == 0 && handler_ && !trap_closed_) {
+        trap_closed_ = true;
+        handler_();
+    }
+    report_untrapped_error(*this, failure);
+}
+
+void RunTime::close_run() {
+    trap_closed_ = true;
+    files_.close_all_files();
+    if (current_error_ != 0) exit_pause(*this);
+    console_.close_console();
+    if (taken_over_) {
+        taken_over_ = false;
+        system_.give_back();
+    }
+    throw ProgramExit{};
+}
+
+}  // namespace runtime

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/output_file.h"
+#include "runtime/ports.h"
+#include "runtime/run_error.h"
+#include "runtime/standard_io.h"
+
+namespace runtime {
+
+class FileSystem;
+
+// Thrown by the closing steps once everything is given back; the top level
+// returns exit code 0 when it arrives.
+struct ProgramExit {};
+
+// The run time of one run: the error trap, the current error number, the
+// numbered line, standard input and output, the open files, and the closing
+// steps that every ending goes through.
+class RunTime {
+public:
+    RunTime(ConsolePort& console, SystemPort& system, Redirection redirection, FileSystem& file_system);
+
+    // Runs `program` under the trap and returns the exit code (always 0).
+    int run(const std::function<void()>& program);
+
+    void install_error_trap(std::function<void()> handler);
+    bool trap_closed() const { return trap_closed_; }
+
+    std::uint16_t current_error() const { return current_error_; }
+    void set_current_error(std::uint16_t code) { current_error_ = code; }
+
+    // The numbered line of the program text that the running steps belong to (0: none).
+    int numbered_line() const { return numbered_line_; }
+    void set_numbered_line(int line) { numbered_line_ = line; }
+
+    // Closing steps 2 to 7 of the program's end: trap closed, files closed,
+    // exit pause while an error is current, console and system given back.
+    [[noreturn]] void close_run();
+
+    FileTable& files() { return files_; }
+    StandardOutput& standard_output() { return output_; }
+    StandardInput& standard_input() { return input_; }
+    ConsolePort& console() { return console_; }
+    SystemPort& system() { return system_; }
+    const Redirection& redirection() const { return redirection_; }
+
+private:
+    void dispatch(const RunError& failure);
+
+    ConsolePort& console_;
+    SystemPort& system_;
+    Redirection redirection_;
+    StandardOutput output_;
+    StandardInput input_;
+    FileTable files_;
+    std::function<void()> handler_;
+    bool trap_closed_ = false;
+    bool taken_over_ = false;
+    std::uint16_t current_error_ = 0;
+    int numbered_line_ = 0;
+};
+
+}  // namespace runtime

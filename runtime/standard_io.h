@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "runtime/ports.h"
+
+namespace runtime {
+
+// Standard output through the operating system: onto the screen while it is
+// the terminal, as bytes to the file or pipe when redirected. Its writes raise
+// nothing: a report must never fail.
+class StandardOutput {
+public:
+    StandardOutput(ConsolePort& console, bool redirected, int fd = 1);
+    void write(std::string_view bytes);
+    bool redirected() const { return redirected_; }
+
+private:
+    ConsolePort& console_;
+    bool redirected_;
+    int fd_;
+};
+
+// Standard input read byte by byte (through a small buffer); none at its end.
+class StandardInput {
+public:
+    explicit StandardInput(int fd = 0) : fd_(fd) {}
+    std::optional<unsigned char> read_byte();
+
+private:
+    int fd_;
+    std::array<unsigned char, 512> buffer_{};
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace runtime
