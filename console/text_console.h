@@ -26,7 +26,7 @@ public:
     void write_text(std::string_view text);
     void write_line(std::string_view text);
     void write_number(std::int16_t value);
-    static std::string repeat_char(int count, int code);
+    static std::string repeat_char(std::int16_t count, std::uint8_t code);
     static std::string char_string(int code);
     std::string poll_key();
 
@@ -58,6 +58,11 @@ public:
 private:
     static constexpr int index(int row, int column) { return (row - 1) * screen_columns + (column - 1); }
     void put_cell(int row, int column, ScreenCell value);
+    void put_glyph(std::uint8_t glyph);
+    void write_item(std::string_view text, bool line_end_after);
+    void scroll_up(int bottom_row, TextAttribute fill);
+    void fill_row(int row, std::string_view text);
+    void present_before_wait();
 
     Terminal& terminal_;
     std::array<ScreenCell, screen_rows * screen_columns> cells_{};
