@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "console/terminal.h"
@@ -26,7 +28,9 @@ public:
         ++presents;
         if (hold) ++held_presents;
     }
-    void collect_keys(std::deque<console::KeyEvent>& queue, bool) override {
+    // Waiting with nothing left to type would hang a test: fail it instead.
+    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
+        if (wait && typed.empty()) throw std::logic_error("the test typed no further key");
         queue.insert(queue.end(), typed.begin(), typed.end());
         typed.clear();
     }
