@@ -12,6 +12,7 @@ public:
 
     void write_standard_output(std::string_view bytes) override {
         for (const char c : bytes) console_.write_teletype(static_cast<std::uint8_t>(c));
+        console_.present();
     }
     void write_screen_text(std::string_view bytes) override { console_.write_text(bytes); }
     void write_screen_line_end() override { console_.line_end(); }

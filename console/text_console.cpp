@@ -170,7 +170,7 @@ std::string TextConsole::char_string(int code) {
     return std::string(1, static_cast<char>(code));
 }
 
-void TextConsole::present_before_wait() {
+void TextConsole::present() {
     terminal_.present(*this, false);
     unshown_.reset();
 }
@@ -178,7 +178,7 @@ void TextConsole::present_before_wait() {
 std::optional<KeyEvent> TextConsole::read_key(bool wait) {
     for (;;) {
         if (keys_.empty()) {
-            if (wait) present_before_wait();
+            if (wait) present();
             terminal_.collect_keys(keys_, wait);
             if (keys_.empty()) {
                 if (!wait) return std::nullopt;
@@ -252,8 +252,7 @@ void TextConsole::discard_keys() {
 
 void TextConsole::close_console() {
     if (key_line_on_) switch_key_line(false);
-    terminal_.present(*this, false);
-    unshown_.reset();
+    present();
     terminal_.release(*this);
 }
 

@@ -49,6 +49,9 @@ public:
     void discard_keys();
     void close_console();
 
+    // Shows everything written so far, now.
+    void present();
+
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return cells_[index(row, column)]; }
     TextAttribute attribute() const { return attribute_; }
@@ -62,7 +65,6 @@ private:
     void write_item(std::string_view text, bool line_end_after);
     void scroll_up(int bottom_row, TextAttribute fill);
     void fill_row(int row, std::string_view text);
-    void present_before_wait();
 
     Terminal& terminal_;
     std::array<ScreenCell, screen_rows * screen_columns> cells_{};

@@ -37,6 +37,8 @@ public:
 struct Redirection {
     bool input = false;
     bool output = false;
+    int input_fd = 0;
+    int output_fd = 1;
 };
 
 }  // namespace runtime

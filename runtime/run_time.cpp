@@ -11,7 +11,8 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
     : console_(console),
       system_(system),
       redirection_(redirection),
-      output_(console, redirection.output),
+      output_(console, redirection.output, redirection.output_fd),
+      input_(redirection.input_fd),
       files_(file_system, console, output_) {}
 
 int RunTime::run(const std::function<void()>& program) {
