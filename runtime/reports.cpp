@@ -19,11 +19,11 @@ std::string_view piece(std::uint8_t number) { return message_text(make_code(mess
 std::string failure_location(const RunError& failure) {
     // The segment names the source file (a 16-bit hash of its name), the offset its line.
     std::uint32_t hash = 2166136261u;
-    for (const char* p = failure.where.file_name(); *p != '\0'; ++p) {
+    for (const char* p = failure.where.file; *p != '\0'; ++p) {
         hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
     }
     const unsigned segment = (hash ^ (hash >> 16)) & 0xFFFFu;
-    const unsigned offset = failure.where.line() & 0xFFFFu;
+    const unsigned offset = failure.where.line & 0xFFFFu;
     char text[10];
     std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
     return text;

@@ -2,6 +2,6 @@
 
 namespace runtime {
 
-void raise_error(std::uint16_t code, std::source_location where) { throw RunError{code, where}; }
+void raise_error(std::uint16_t code, SourcePlace where) { throw RunError{code, where}; }
 
 }  // namespace runtime

@@ -1,21 +1,29 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 namespace runtime {
+
+// A place in the program text (evaluated at the caller when used as a default argument).
+struct SourcePlace {
+    const char* file;
+    unsigned line;
+    static constexpr SourcePlace here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 // A failure raised by a service. The low byte of `code` is the error number,
 // the high byte its class (0 for the numbered errors the trap receives).
 // `where` is the place that raised it, shown by the untrapped-error report.
 struct RunError {
     std::uint16_t code;
-    std::source_location where;
+    SourcePlace where;
 };
 
 // Raises a RunError; the raising operation never returns to its caller.
 [[noreturn]] void raise_error(std::uint16_t code,
-                              std::source_location where = std::source_location::current());
+                              SourcePlace where = SourcePlace::here());
 
 // Classes of the message table.
 namespace message_class {
