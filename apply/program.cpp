@@ -1,5 +1,9 @@
 #include "apply/program.h"
 
+#include "apply/application_writer.h"
+#include "apply/field_entry.h"
+#include "apply/file_name_prompt.h"
+#include "apply/form_screen.h"
 #include "apply/title_screen.h"
 
 namespace apply {
@@ -26,7 +30,10 @@ int run_program(Services& s) {
         s.rt.install_error_trap([&s] { error_report(s); });
         // The command line has no effect on a run.
         title_screen(s.console);
-        end_program(s.rt);
+        const std::string file_name = file_name_prompt(s);
+        form_screen(s);
+        const ApplicationAnswers answers = field_entry(s);
+        application_writer(s, file_name, answers);
     });
 }
 

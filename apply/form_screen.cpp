@@ -1,0 +1,107 @@
+#include "apply/form_screen.h"
+
+#include <string>
+#include <string_view>
+
+#include "apply/field_table.h"
+
+namespace apply {
+namespace {
+
+using console::TextConsole;
+
+constexpr std::string_view header_text =
+    " Quorvane Application                                  By: Dana Wexler          ";
+constexpr std::string_view footer_text =
+    " CTRL-BREAK EXIT                                                                ";
+static_assert(header_text.size() == 80 && footer_text.size() == 80);
+
+// Numbered lines of the program text, as the untrapped-error report names them.
+constexpr int form_screen_line = 100;
+constexpr int error_report_line = 5802;
+
+void draw_frame_row(TextConsole& c, int row, int column, int left, int fill, int right, int width) {
+    c.locate(row, column);
+    c.write_line(TextConsole::char_string(left) + TextConsole::repeat_char(static_cast<std::int16_t>(width),
+                                                                          static_cast<std::uint8_t>(fill)) +
+                 TextConsole::char_string(right));
+}
+
+// Shadow cells one below the other, each written on its own.
+void shadow_column(TextConsole& c, int column, int first_row, int last_row) {
+    const int step = first_row <= last_row ? 1 : -1;
+    for (int row = first_row; row != last_row + step; row += step) {
+        c.locate(row, column);
+        c.write_line(TextConsole::char_string(177));
+    }
+}
+
+void shadow_run(TextConsole& c, int row, int column, int length) {
+    c.locate(row, column);
+    c.write_line(TextConsole::repeat_char(static_cast<std::int16_t>(length), 177));
+}
+
+}  // namespace
+
+void draw_box(TextConsole& c, int top_row, int left_column, int interior_width, int interior_rows) {
+    draw_frame_row(c, top_row, left_column, 201, 205, 187, interior_width);
+    for (int row = top_row + 1; row <= top_row + interior_rows; ++row) {
+        draw_frame_row(c, row, left_column, 186, ' ', 186, interior_width);
+    }
+    draw_frame_row(c, top_row + interior_rows + 1, left_column, 200, 205, 188, interior_width);
+}
+
+void fill_row(TextConsole& c, runtime::RunTime& rt) {
+    // These steps belong to the later numbered line; a failure keeps it for the report.
+    const int previous_line = rt.numbered_line();
+    rt.set_numbered_line(error_report_line);
+    c.set_color(9, 7);
+    c.write_line(TextConsole::repeat_char(80, 176));
+    rt.set_numbered_line(previous_line);
+}
+
+void form_screen(Services& s) {
+    TextConsole& c = s.console;
+    s.rt.set_numbered_line(form_screen_line);
+    c.clear_screen();
+
+    c.set_color(11, 4);
+    c.write_line(header_text);
+    for (int row = 2; row <= 22; ++row) fill_row(c, s.rt);
+    c.locate(22, 1);
+    c.set_color(11, 4);
+    c.write_line(footer_text);
+
+    c.set_color(15, 1);
+    draw_box(c, 3, 4, 39, 16);
+    c.set_color(15, 7);
+    draw_box(c, 3, 47, 29, 5);
+    c.set_color(15, 6);
+    draw_box(c, 11, 47, 29, 8);
+
+    c.set_color(9, 7);
+    shadow_column(c, 45, 4, 21);
+    shadow_run(c, 21, 5, 40);
+    shadow_run(c, 10, 48, 31);
+    shadow_column(c, 78, 9, 4);
+    shadow_column(c, 78, 12, 20);
+    shadow_run(c, 21, 48, 31);
+
+    c.set_color(15, 1);
+    for (const FormField& field : field_table) {
+        c.locate(field.row, 6);
+        c.write_line(field.screen_label);
+    }
+    c.set_color(15, 7);
+    for (const AdvertText& advert : upper_advert_texts) {
+        c.locate(advert.row, 49);
+        c.write_line(advert.text);
+    }
+    c.set_color(15, 6);
+    for (const AdvertText& advert : lower_advert_texts) {
+        c.locate(advert.row, 49);
+        c.write_line(advert.text);
+    }
+}
+
+}  // namespace apply

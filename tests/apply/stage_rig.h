@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apply/program.h"
+#include "console/console_port.h"
+#include "console/line_input.h"
+#include "console/text_console.h"
+#include "runtime/file_system.h"
+#include "runtime/run_time.h"
+#include "support/fake_terminal.h"
+
+namespace apply_test {
+
+// Keys typed by the test, all at once or one for each wait; a wait after the
+// script has run out (the exit pause) is answered with Enter and counted.
+class ScriptedTerminal : public testing_support::FakeTerminal {
+public:
+    bool one_key_per_wait = false;
+    int unscripted_waits = 0;
+    // The glyphs of one row each time the display is brought up to date.
+    int watched_row = 0;
+    std::vector<std::string> shown;
+
+    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
+        if (wait && typed.empty()) {
+            ++unscripted_waits;
+            queue.push_back({13, 28});
+        } else if (!one_key_per_wait) {
+            FakeTerminal::collect_keys(queue, wait);
+        } else if (wait) {
+            queue.push_back(typed.front());
+            typed.pop_front();
+        }
+    }
+
+    void present(const console::TextConsole& console, bool hold) override {
+        FakeTerminal::present(console, hold);
+        if (watched_row == 0) return;
+        std::string row;
+        for (int column = 1; column <= console::screen_columns; ++column) {
+            row += static_cast<char>(console.cell(watched_row, column).glyph);
+        }
+        shown.push_back(row);
+    }
+};
+
+// The host's file services in a fresh temporary directory, which stands for
+// the current directory and is removed afterwards.
+class TemporaryFileSystem : public runtime::PosixFileSystem {
+public:
+    TemporaryFileSystem() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "apply-stages-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        directory_ = pattern;
+    }
+    ~TemporaryFileSystem() override { std::filesystem::remove_all(directory_); }
+    TemporaryFileSystem(const TemporaryFileSystem&) = delete;
+    TemporaryFileSystem& operator=(const TemporaryFileSystem&) = delete;
+
+    std::optional<std::string> current_directory() override { return directory_.string(); }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    std::vector<std::string> file_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    std::string content(const std::string& name) const {
+        std::ifstream file(directory_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    std::filesystem::path directory_;
+};
+
+class CountingSystemPort : public runtime::SystemPort {
+public:
+    int pauses = 0;
+    int give_backs = 0;
+    void take_over() override {}
+    void give_back() override { ++give_backs; }
+    void pause_briefly() override { ++pauses; }
+};
+
+// Everything a stage runs on, with the console and standard streams not redirected.
+struct StageRig {
+    ScriptedTerminal terminal;
+    console::TextConsole console{terminal};
+    console::ConsoleRuntimePort port{console};
+    CountingSystemPort system;
+    TemporaryFileSystem file_system;
+    runtime::RunTime rt{port, system, runtime::Redirection{}, file_system};
+    console::LineInput input{console, rt};
+    apply::Services services{console, input, rt};
+
+    // Each line typed and ended with Enter.
+    void type_lines(std::initializer_list<std::string_view> lines) {
+        for (const std::string_view line : lines) {
+            terminal.type_text(line);
+            terminal.type({{13, 28}});
+        }
+    }
+
+    std::string glyphs(int row, int first = 1, int last = console::screen_columns) const {
+        std::string text;
+        for (int column = first; column <= last; ++column) text += static_cast<char>(console.cell(row, column).glyph);
+        return text;
+    }
+    // True when every cell of the range has this attribute.
+    bool all_in(console::TextAttribute attribute, int row, int first, int last) const {
+        for (int column = first; column <= last; ++column) {
+            if (console.cell(row, column).attribute != attribute) return false;
+        }
+        return true;
+    }
+};
+
+// Attributes as the stages set them: foreground on background.
+constexpr console::TextAttribute on(int foreground, int background) {
+    return static_cast<console::TextAttribute>(foreground | background << 4);
+}
+
+}  // namespace apply_test
