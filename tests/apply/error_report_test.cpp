@@ -27,8 +27,7 @@ TEST_P(ErrorReportPlacement, FollowsTheCursorTheFailureLeft) {
     const Placement p = GetParam();
     StageRig rig;
     bool abandoned = true;
-    EXPECT_EQ(rig.rt.run([&] {
-        rig.rt.install_error_trap([&] { apply::error_report(rig.services); });
+    EXPECT_EQ(rig.run_with_trap([&] {
         rig.console.set_color(15, 2);
         rig.console.locate(p.failure_at.row, p.failure_at.column);
         runtime::raise_error(runtime::err::path_not_found);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,19 @@ public:
     TemporaryFileSystem& operator=(const TemporaryFileSystem&) = delete;
 
     std::optional<std::string> current_directory() override { return directory_.string(); }
+
+    // Faults to inject: the errno that every write or sync fails with (0: none).
+    int write_error = 0;
+    int sync_error = 0;
+    runtime::OsResult write(int handle, std::string_view bytes) override {
+        if (write_error != 0) return {-1, write_error};
+        return PosixFileSystem::write(handle, bytes);
+    }
+    runtime::OsResult sync(int handle) override {
+        if (sync_error != 0) return {-1, sync_error};
+        return PosixFileSystem::sync(handle);
+    }
+
     const std::filesystem::path& directory() const { return directory_; }
 
     std::vector<std::string> file_names() const {
@@ -104,6 +118,14 @@ struct StageRig {
     runtime::RunTime rt{port, system, runtime::Redirection{}, file_system};
     console::LineInput input{console, rt};
     apply::Services services{console, input, rt};
+
+    // Runs stages under the program's error trap, as the program does.
+    int run_with_trap(const std::function<void()>& stages) {
+        return rt.run([&] {
+            rt.install_error_trap([this] { apply::error_report(services); });
+            stages();
+        });
+    }
 
     // Each line typed and ended with Enter.
     void type_lines(std::initializer_list<std::string_view> lines) {
