@@ -9,7 +9,7 @@
 int main() {
     host::HeadlessTerminal terminal;
     host::SystemServices system;
-    runtime::FileSystem file_system;
+    runtime::PosixFileSystem file_system;
     console::TextConsole console(terminal);
     console::ConsoleRuntimePort port(console);
     const runtime::Redirection redirection{isatty(0) == 0, isatty(1) == 0};

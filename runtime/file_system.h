@@ -1,12 +1,77 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace runtime {
 
+// The outcome of one operating-system call: `value` when it succeeded, else
+// the call's errno in `error`.
+struct OsResult {
+    long value = 0;
+    int error = 0;
+    bool failed() const { return error != 0; }
+};
+
+// How a serial port is set up: speed in bits per second, parity 'N', 'E',
+// 'O', 'S' or 'M', data bits 5 to 8, stop bits 1 or 2.
+struct SerialSettings {
+    int speed = 300;
+    char parity = 'E';
+    int data_bits = 7;
+    int stop_bits = 1;
+};
+
 // The operating system's file services as the output file uses them; a seam
-// so that tests can inject faults. (Being written.)
+// so that tests can watch the calls and inject faults.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+
+    // The process's working directory; none when it cannot be had.
+    virtual std::optional<std::string> current_directory() = 0;
+    // The names in a directory ("." and ".." left out); empty when it cannot be read.
+    virtual std::vector<std::string> directory_entries(const std::string& directory) = 0;
+
+    // Opens an existing file or device for writing only, at its start,
+    // without cutting it; the value is the handle.
+    virtual OsResult open_for_writing(const std::string& path) = 0;
+    // Creates a new empty file (mode 0600) and closes it again; an existing
+    // file is left as it is.
+    virtual OsResult create_file(const std::string& path) = 0;
+    // Takes the write lock on the whole file; refused while another process holds one.
+    virtual OsResult lock_for_writing(int handle) = 0;
+    virtual bool is_character_device(int handle) = 0;
+    // Switches a terminal device to raw output; other devices are raw already.
+    virtual OsResult set_raw(int handle) = 0;
+    virtual OsResult configure_serial(int handle, const SerialSettings& settings) = 0;
+
+    // One write; the value is the count of bytes the system took.
+    virtual OsResult write(int handle, std::string_view bytes) = 0;
+    // Cuts the file at its start.
+    virtual OsResult truncate(int handle) = 0;
+    // Waits until the file's data are on the disk.
+    virtual OsResult sync(int handle) = 0;
+    virtual OsResult close(int handle) = 0;
+};
+
+// The file services of the host.
+class PosixFileSystem : public FileSystem {
+public:
+    std::optional<std::string> current_directory() override;
+    std::vector<std::string> directory_entries(const std::string& directory) override;
+    OsResult open_for_writing(const std::string& path) override;
+    OsResult create_file(const std::string& path) override;
+    OsResult lock_for_writing(int handle) override;
+    bool is_character_device(int handle) override;
+    OsResult set_raw(int handle) override;
+    OsResult configure_serial(int handle, const SerialSettings& settings) override;
+    OsResult write(int handle, std::string_view bytes) override;
+    OsResult truncate(int handle) override;
+    OsResult sync(int handle) override;
+    OsResult close(int handle) override;
 };
 
 }  // namespace runtime

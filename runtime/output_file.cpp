@@ -1,12 +1,313 @@
 #include "runtime/output_file.h"
 
-namespace runtime {
+#include <cerrno>
+#include <new>
 
-// Placeholder until the file service lands.
-FileTable::FileTable(FileSystem&, ConsolePort&, StandardOutput&) {}
-void FileTable::open_output(std::string_view, int) {}
-void FileTable::file_write_text(int, std::string_view) {}
-void FileTable::file_write_line(int, std::string_view) {}
-void FileTable::close_all_files() {}
+#include "runtime/device_failure.h"
+#include "runtime/device_options.h"
+#include "runtime/run_error.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::size_t disk_buffer_size = 512;
+constexpr std::size_t device_buffer_size = 1;
+constexpr char end_of_file = 26;
+
+bool is_no_space(int os_error) { return os_error == ENOSPC || os_error == EDQUOT; }
+
+bool is_valid_number(int file_number) { return file_number >= 1 && file_number <= 255; }
+
+// A failed open or create of a disk path.
+std::uint16_t open_error(int os_error) {
+    switch (os_error) {
+        case ENOENT:
+        case ENOTDIR:
+            return err::path_not_found;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return err::path_file_access_error;
+        default:
+            break;
+    }
+    if (is_device_failure(os_error)) return device_failure_error(os_error, false);
+    return err::too_many_files;
+}
+
+// The operating system refusing a write, a truncation or a close.
+std::uint16_t refusal_error(int os_error, bool os_device) {
+    if (os_device) return err::device_io_error;
+    if (is_device_failure(os_error)) return device_failure_error(os_error, false);
+    if (os_error == EACCES || os_error == EAGAIN) return err::permission_denied;
+    return err::path_file_access_error;
+}
+
+// A failed sync or close, after which the data may not be on the disk.
+std::uint16_t completion_error(int os_error, bool os_device) {
+    if (!os_device && is_no_space(os_error)) return err::disk_full;
+    return refusal_error(os_error, os_device);
+}
+
+std::string device_path(std::string_view stem, int unit) { return std::string(stem) + std::to_string(unit); }
+
+}  // namespace
+
+FileTable::FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output)
+    : file_system_(file_system), console_(console), output_(output) {}
+
+FileTable::~FileTable() {
+    for (const auto& [number, file] : files_) {
+        if (file.handle >= 0) file_system_.close(file.handle);
+    }
+}
+
+void FileTable::open_output(std::string_view name, int file_number) {
+    if (name.empty()) raise_error(err::bad_file_name_or_number);
+    if (const std::optional<DeviceName> device = device_name(name)) {
+        check_free_number(file_number);
+        open_named_device(*device, file_number);
+        return;
+    }
+    const DiskName disk_name = normalise_disk_name(name, file_system_);
+    check_free_number(file_number);
+    if (const std::optional<ReservedDevice> device = reserved_device(disk_name)) {
+        open_reserved_device(*device, file_number);
+        return;
+    }
+    const std::string path = host_path(disk_name, file_system_);
+    for (const auto& [number, file] : files_) {
+        if (file.device == DeviceKind::disk && !file.os_device && file.path == path) {
+            raise_error(err::file_already_open);
+        }
+    }
+    enter_opened(file_number, path, open_disk_file(path));
+}
+
+void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(open_file(file_number), text); }
+
+void FileTable::file_write_line(int file_number, std::string_view text) {
+    OutputFile& file = open_file(file_number);
+    write_bytes(file, text);
+    write_line_end(file);
+}
+
+void FileTable::close_all_files() {
+    while (!files_.empty()) close_file(files_.begin()->second);
+}
+
+void FileTable::check_free_number(int file_number) const {
+    if (!is_valid_number(file_number)) raise_error(err::bad_file_name_or_number);
+    if (files_.contains(file_number)) raise_error(err::file_already_open);
+}
+
+OutputFile& FileTable::open_file(int file_number) {
+    const auto found = files_.find(file_number);
+    if (!is_valid_number(file_number) || found == files_.end()) raise_error(err::bad_file_name_or_number);
+    return found->second;
+}
+
+void FileTable::open_named_device(const DeviceName& device, int file_number) {
+    if (device.kind == DeviceKind::kybd) raise_error(err::bad_file_mode);
+    if (device.kind == DeviceKind::pipe) raise_error(err::device_unavailable);
+    OutputFile file;
+    file.file_number = static_cast<std::uint8_t>(file_number);
+    file.device = device.kind;
+    std::optional<SerialSettings> serial;
+    if (device.kind == DeviceKind::lpt1 || device.kind == DeviceKind::lpt2 || device.kind == DeviceKind::lpt3) {
+        if (!valid_printer_options(device.options)) raise_error(err::bad_file_name);
+        file.path = device_path("/dev/lp", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::lpt1));
+    } else if (device.kind == DeviceKind::com1 || device.kind == DeviceKind::com2) {
+        serial = serial_options(device.options);
+        if (!serial) raise_error(err::bad_file_name);
+        file.path = device_path("/dev/ttyS", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::com1));
+    }
+    if (!file.path.empty()) {
+        const OsResult opened = file_system_.open_for_writing(file.path);
+        if (opened.failed()) {
+            raise_error(opened.error == EMFILE || opened.error == ENFILE ? err::too_many_files
+                                                                         : err::device_unavailable);
+        }
+        file.handle = static_cast<int>(opened.value);
+        if (serial && file_system_.configure_serial(file.handle, *serial).failed()) {
+            file_system_.close(file.handle);
+            raise_error(err::device_unavailable);
+        }
+    }
+    enter(std::move(file), 0);
+}
+
+void FileTable::open_reserved_device(const ReservedDevice& device, int file_number) {
+    using Kind = ReservedDevice::Kind;
+    if (device.kind == Kind::console) {
+        OutputFile file;
+        file.file_number = static_cast<std::uint8_t>(file_number);
+        file.path = "CON";
+        file.os_device = true;
+        enter(std::move(file), device_buffer_size);
+        return;
+    }
+    const std::string path = device.kind == Kind::null      ? std::string("/dev/null")
+                             : device.kind == Kind::printer ? device_path("/dev/lp", device.unit)
+                                                            : device_path("/dev/ttyS", device.unit);
+    const OsResult opened = file_system_.open_for_writing(path);
+    if (opened.failed()) {
+        if (device.kind == Kind::null || opened.error == EMFILE || opened.error == ENFILE) {
+            raise_error(open_error(opened.error));
+        }
+        raise_error(err::device_timeout);
+    }
+    enter_opened(file_number, path, static_cast<int>(opened.value));
+}
+
+int FileTable::open_disk_file(const std::string& path) {
+    OsResult opened = file_system_.open_for_writing(path);
+    if (opened.error == ENOENT) {
+        const OsResult created = file_system_.create_file(path);
+        if (created.failed()) raise_error(open_error(created.error));
+        opened = file_system_.open_for_writing(path);
+        if (opened.error == ENOENT) raise_error(err::file_not_found);
+    }
+    if (opened.failed()) raise_error(open_error(opened.error));
+    return static_cast<int>(opened.value);
+}
+
+void FileTable::enter_opened(int file_number, const std::string& path, int handle) {
+    OutputFile file;
+    file.file_number = static_cast<std::uint8_t>(file_number);
+    file.path = path;
+    file.handle = handle;
+    file.os_device = file_system_.is_character_device(handle);
+    if (file.os_device) {
+        if (file_system_.set_raw(handle).failed()) {
+            file_system_.close(handle);
+            raise_error(err::device_io_error);
+        }
+    } else {
+        // The sharing mode: no second writer, in this run or another, while the file is open.
+        const OsResult locked = file_system_.lock_for_writing(handle);
+        if (locked.failed()) {
+            file_system_.close(handle);
+            raise_error(locked.error == EACCES || locked.error == EAGAIN ? err::permission_denied
+                                                                         : open_error(locked.error));
+        }
+        file.truncate_pending = true;
+    }
+    const std::size_t buffer_size = file.os_device ? device_buffer_size : disk_buffer_size;
+    enter(std::move(file), buffer_size);
+}
+
+void FileTable::enter(OutputFile file, std::size_t buffer_size) {
+    try {
+        file.buffer.resize(buffer_size);
+        const int file_number = file.file_number;
+        files_.emplace(file_number, std::move(file));
+    } catch (const std::bad_alloc&) {
+        if (file.handle >= 0) file_system_.close(file.handle);
+        raise_error(err::out_of_memory);
+    }
+}
+
+void FileTable::write_bytes(OutputFile& file, std::string_view bytes) {
+    switch (file.device) {
+        case DeviceKind::scrn:
+            console_.write_screen_text(bytes);
+            return;
+        case DeviceKind::cons:
+            output_.write(bytes);
+            return;
+        case DeviceKind::disk:
+            for (const char byte : bytes) put_byte(file, byte);
+            return;
+        default:
+            write_device(file, bytes);
+            return;
+    }
+}
+
+void FileTable::write_line_end(OutputFile& file) {
+    switch (file.device) {
+        case DeviceKind::scrn:
+            console_.write_screen_line_end();
+            return;
+        case DeviceKind::com1:
+        case DeviceKind::com2:
+            write_device(file, "\r");
+            return;
+        default:
+            write_bytes(file, "\r\n");
+            break;
+    }
+    if (file.device == DeviceKind::disk && file.os_device) {
+        if (const std::optional<FlushFailure> failure = flush(file)) raise_flush_failure(file, *failure);
+    }
+}
+
+void FileTable::put_byte(OutputFile& file, char byte) {
+    if (file.os_device && byte == end_of_file) return;
+    if (file.buffered == file.buffer.size()) {
+        if (const std::optional<FlushFailure> failure = flush(file)) raise_flush_failure(file, *failure);
+    }
+    file.buffer[file.buffered++] = byte;
+}
+
+void FileTable::write_device(const OutputFile& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const OsResult written = file_system_.write(file.handle, bytes);
+        if (written.failed()) raise_error(device_failure_error(written.error, true));
+        if (written.value == 0) raise_error(err::device_io_error);
+        bytes.remove_prefix(static_cast<std::size_t>(written.value));
+    }
+}
+
+std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
+    if (file.truncate_pending) {
+        // The former content of the file is gone from here on.
+        file.truncate_pending = false;
+        const OsResult cut = file_system_.truncate(file.handle);
+        if (cut.failed()) return FlushFailure{refusal_error(cut.error, false), false};
+    }
+    if (file.buffered == 0) return std::nullopt;
+    const std::string_view bytes(file.buffer.data(), file.buffered);
+    file.buffered = 0;
+    if (file.handle < 0) {
+        console_.write_standard_output(bytes);
+        return std::nullopt;
+    }
+    const OsResult written = file_system_.write(file.handle, bytes);
+    const bool short_write =
+        written.failed() ? is_no_space(written.error) : static_cast<std::size_t>(written.value) < bytes.size();
+    if (short_write) return FlushFailure{file.os_device ? err::device_io_error : err::disk_full, true};
+    if (written.failed()) return FlushFailure{refusal_error(written.error, file.os_device), false};
+    return std::nullopt;
+}
+
+void FileTable::raise_flush_failure(OutputFile& file, FlushFailure failure) {
+    if (failure.disk_full) {
+        const int file_number = file.file_number;
+        if (file.handle >= 0) file_system_.close(file.handle);
+        files_.erase(file_number);
+    }
+    raise_error(failure.code);
+}
+
+void FileTable::close_file(OutputFile& file) {
+    const int file_number = file.file_number;
+    std::uint16_t code = 0;
+    if (file.device == DeviceKind::disk) {
+        if (const std::optional<FlushFailure> failure = flush(file)) code = failure->code;
+        // Nothing counts as written before it is on the disk.
+        if (code == 0 && !file.os_device) {
+            const OsResult synced = file_system_.sync(file.handle);
+            if (synced.failed()) code = completion_error(synced.error, false);
+        }
+    }
+    if (file.handle >= 0) {
+        const OsResult closed = file_system_.close(file.handle);
+        if (closed.failed() && code == 0) code = completion_error(closed.error, file.os_device);
+    }
+    files_.erase(file_number);
+    if (code != 0) raise_error(code);
+}
 
 }  // namespace runtime

@@ -1,24 +1,80 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "runtime/file_name.h"
+#include "runtime/file_system.h"
 #include "runtime/ports.h"
 #include "runtime/standard_io.h"
 
 namespace runtime {
 
-class FileSystem;
+// One open file.
+struct OutputFile {
+    std::uint8_t file_number = 0;
+    DeviceKind device = DeviceKind::disk;
+    // The host path of a disk file or device, as opened.
+    std::string path;
+    // The open file or device; -1 when the bytes go to the console instead
+    // (the reserved name CON, and the SCRN and CONS devices).
+    int handle = -1;
+    // The handle is a character device: a reserved device name or a device path.
+    bool os_device = false;
+    // Bytes not yet handed to the operating system; its size is the buffer
+    // size (512 for a disk file, 1 for an os_device, none for a named device).
+    std::vector<char> buffer;
+    std::size_t buffered = 0;
+    bool truncate_pending = false;
+};
 
-// The open output files, one per file number.
-// (Interface fixed; the implementation is being written.)
+// The open output files, one per file number. Every failure raises a RunError.
 class FileTable {
 public:
     FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output);
+    // Releases handles still open, without writing their buffers.
+    ~FileTable();
+    FileTable(const FileTable&) = delete;
+    FileTable& operator=(const FileTable&) = delete;
 
     void open_output(std::string_view name, int file_number);
     void file_write_text(int file_number, std::string_view text);
     void file_write_line(int file_number, std::string_view text);
+    // Flushes and closes every open file in turn; a failure stops at that file.
     void close_all_files();
+
+private:
+    struct FlushFailure {
+        std::uint16_t code;
+        bool disk_full;
+    };
+
+    void check_free_number(int file_number) const;
+    OutputFile& open_file(int file_number);
+    void open_named_device(const DeviceName& device, int file_number);
+    void open_reserved_device(const ReservedDevice& device, int file_number);
+    int open_disk_file(const std::string& path);
+    void enter_opened(int file_number, const std::string& path, int handle);
+    // Enters the record with its buffer: 7 when there is no memory for them.
+    void enter(OutputFile file, std::size_t buffer_size);
+
+    void write_bytes(OutputFile& file, std::string_view bytes);
+    void write_line_end(OutputFile& file);
+    void put_byte(OutputFile& file, char byte);
+    void write_device(const OutputFile& file, std::string_view bytes);
+    std::optional<FlushFailure> flush(OutputFile& file);
+    void raise_flush_failure(OutputFile& file, FlushFailure failure);
+    void close_file(OutputFile& file);
+
+    FileSystem& file_system_;
+    ConsolePort& console_;
+    StandardOutput& output_;
+    std::map<int, OutputFile> files_;
 };
 
 }  // namespace runtime

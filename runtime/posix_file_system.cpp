@@ -1,0 +1,154 @@
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "runtime/file_system.h"
+
+namespace runtime {
+namespace {
+
+OsResult result_of(long value) {
+    if (value < 0) return {value, errno};
+    return {value, 0};
+}
+
+// Repeats a call that a signal interrupted.
+template <typename Call>
+long retried(Call call) {
+    long value;
+    do {
+        value = call();
+    } while (value < 0 && errno == EINTR);
+    return value;
+}
+
+std::optional<speed_t> speed_code(int speed) {
+    switch (speed) {
+        case 75: return B75;
+        case 110: return B110;
+        case 150: return B150;
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 1800: return B1800;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::current_directory() {
+    std::string directory(PATH_MAX, '\0');
+    if (::getcwd(directory.data(), directory.size()) == nullptr) return std::nullopt;
+    directory.resize(directory.find('\0'));
+    return directory;
+}
+
+std::vector<std::string> PosixFileSystem::directory_entries(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+OsResult PosixFileSystem::open_for_writing(const std::string& path) {
+    // Opened without waiting (a pipe without reader, a serial line without
+    // carrier), then switched back to ordinary blocking writes.
+    const long handle =
+        retried([&] { return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+    if (handle < 0) return result_of(handle);
+    const int fd = static_cast<int>(handle);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(fd);
+        return {-1, error};
+    }
+    return {handle, 0};
+}
+
+OsResult PosixFileSystem::create_file(const std::string& path) {
+    const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); });
+    if (handle < 0) return result_of(handle);
+    ::close(static_cast<int>(handle));
+    return {0, 0};
+}
+
+OsResult PosixFileSystem::lock_for_writing(int handle) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return result_of(::fcntl(handle, F_SETLK, &lock));
+}
+
+bool PosixFileSystem::is_character_device(int handle) {
+    struct stat status {};
+    return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+OsResult PosixFileSystem::set_raw(int handle) {
+    termios settings{};
+    if (::tcgetattr(handle, &settings) < 0) {
+        if (errno == ENOTTY) return {0, 0};
+        return {-1, errno};
+    }
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
+}
+
+OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wanted) {
+    const std::optional<speed_t> speed = speed_code(wanted.speed);
+    if (!speed) return {-1, EINVAL};
+    termios settings{};
+    if (::tcgetattr(handle, &settings) < 0) return {-1, errno};
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    settings.c_cflag |= CLOCAL | CREAD;
+    switch (wanted.data_bits) {
+        case 5: settings.c_cflag |= CS5; break;
+        case 6: settings.c_cflag |= CS6; break;
+        case 7: settings.c_cflag |= CS7; break;
+        default: settings.c_cflag |= CS8; break;
+    }
+    if (wanted.stop_bits == 2) settings.c_cflag |= CSTOPB;
+    switch (wanted.parity) {
+        case 'E': settings.c_cflag |= PARENB; break;
+        case 'O': settings.c_cflag |= PARENB | PARODD; break;
+        case 'S': settings.c_cflag |= PARENB | CMSPAR; break;
+        case 'M': settings.c_cflag |= PARENB | CMSPAR | PARODD; break;
+        default: break;
+    }
+    if (::cfsetospeed(&settings, *speed) < 0 || ::cfsetispeed(&settings, *speed) < 0) return {-1, errno};
+    return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
+}
+
+OsResult PosixFileSystem::write(int handle, std::string_view bytes) {
+    return result_of(retried([&] { return ::write(handle, bytes.data(), bytes.size()); }));
+}
+
+OsResult PosixFileSystem::truncate(int handle) { return result_of(retried([&] { return ::ftruncate(handle, 0); })); }
+
+OsResult PosixFileSystem::sync(int handle) { return result_of(retried([&] { return ::fsync(handle); })); }
+
+OsResult PosixFileSystem::close(int handle) {
+    // The handle is released even when close reports a failure; never close it twice.
+    return result_of(::close(handle));
+}
+
+}  // namespace runtime

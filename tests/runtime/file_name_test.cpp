@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "file_rig.h"
+
+namespace {
+
+using file_test::error_of;
+using file_test::FileRig;
+using file_test::WorkingDirectory;
+
+constexpr std::uint16_t opened = 0;
+
+// A typed name, what open_output makes of it, and the one file it leaves
+// below the working directory (which holds an empty directory "sub").
+struct NameCase {
+    std::string typed;
+    std::uint16_t error;
+    std::string created;
+};
+
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// "<here>" in a typed name stands for the working directory, upper-cased and
+// with backslashes.
+std::string typed_name(std::string typed, const WorkingDirectory& directory) {
+    const std::size_t here = typed.find("<here>");
+    if (here == std::string::npos) return typed;
+    std::string path = directory.path().string();
+    for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return typed.replace(here, 6, path);
+}
+
+void check_name(const NameCase& c) {
+    WorkingDirectory directory;
+    file_test::fs::create_directory("sub");
+    FileRig rig;
+    const std::string typed = typed_name(c.typed, directory);
+    const auto error = error_of([&] {
+        rig.files.open_output(typed, 1);
+        rig.files.file_write_line(1, "Dear Coordinator:");
+        rig.files.close_all_files();
+    });
+    EXPECT_EQ(error.value_or(opened), c.error) << typed;
+    const std::vector<std::string> expected =
+        c.created.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.created};
+    EXPECT_EQ(directory.files(), expected) << typed;
+    if (!c.created.empty()) {
+        EXPECT_EQ(file_test::contents(c.created), "Dear Coordinator:\r\n") << typed;
+    }
+}
+
+TEST(FileNames, NormalisedOrRefused) {
+    using namespace runtime::err;
+    const NameCase cases[] = {
+        {"board.app", opened, "BOARD.APP"},
+        {"ABCDEFGHIJ", opened, "ABCDEFGH.IJ"},
+        {"BOARD.APPL", opened, "BOARD.APP"},
+        {"abcdefghijklmnop", opened, "ABCDEFGH.IJK"},
+        {"c:letter", opened, "LETTER"},
+        {"Sub\\New.Txt", opened, "sub/NEW.TXT"},
+        {"sub/x/../.\\y.z", opened, "sub/Y.Z"},
+        {"<here>\\abs.txt", opened, "ABS.TXT"},
+        {"c:<here>/SUB/ABS", opened, "sub/ABS"},
+        {"..\\..\\..\\X", bad_file_name, ""},
+        {"\\", path_file_access_error, ""},
+        {"\xe9t\xe9.app", opened, "\xe9T\xe9.APP"},
+        {"MYAPPLICATION.APP", bad_file_name, ""},
+        {"MY.BOARD.APP", bad_file_name, ""},
+        {"ABCDEFGHI.TXT", bad_file_name, ""},
+        {"*.APP", bad_file_name, ""},
+        {"BOARD.AP?", bad_file_name, ""},
+        {"BOARD;1", bad_file_name, ""},
+        {"A+B", bad_file_name, ""},
+        {"TAB\tNAME", bad_file_name, ""},
+        {"CON:", bad_file_name, ""},
+        {".hidden", bad_file_name, ""},
+        {"sub\\...", bad_file_name, ""},
+        {"\\..\\X", bad_file_name, ""},
+        {"", bad_file_name_or_number, ""},
+        {"D:board.app", device_unavailable, ""},
+        {"d:;", device_unavailable, ""},
+        {"NOSUCH\\BOARD.APP", path_not_found, ""},
+        {"sub", path_file_access_error, ""},
+        {"C:", path_file_access_error, ""},
+        {"NUL", opened, ""},
+        {"nul.app", opened, ""},
+        {"sub\\NUL", opened, ""},
+        {"PRN", device_timeout, ""},
+        {"aux.txt", device_timeout, ""},
+        {"COM3", device_timeout, ""},
+        {"SCRN:", opened, ""},
+        {"kybd:", bad_file_mode, ""},
+        {"pipe:", device_unavailable, ""},
+        {"LPT1:", device_unavailable, ""},
+        {"lpt2: BiN ", device_unavailable, ""},
+        {"LPT1:TEXT", bad_file_name, ""},
+        {"COM1:", device_unavailable, ""},
+        {"COM2:9600,Q,8,1", bad_file_name, ""},
+        // The limit counts "C:" and the typed components, not the working directory.
+        {repeated("ABCDEFGH\\", 13) + "ABCDEFGH", path_not_found, ""},
+        {repeated("ABCDEFGH\\", 13) + "ABCDEFG.X", bad_file_name, ""},
+    };
+    for (const NameCase& c : cases) check_name(c);
+}
+
+}  // namespace

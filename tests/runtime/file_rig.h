@@ -1,0 +1,153 @@
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "runtime/file_system.h"
+#include "runtime/output_file.h"
+#include "runtime/run_error.h"
+#include "support/fake_ports.h"
+
+namespace file_test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory that is the working directory while the object lives.
+class WorkingDirectory {
+public:
+    WorkingDirectory() : previous_(fs::current_path()) {
+        // Under /tmp with a name of eight characters, so that it can be typed.
+        std::string name = "/tmp/ftXXXXXX";
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary directory");
+        path_ = name;
+        fs::current_path(path_);
+    }
+    ~WorkingDirectory() {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+    // Every file below the directory, relative to it, in order.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+            if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), path_).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path previous_;
+    fs::path path_;
+};
+
+inline std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The host's file services with a log of the calls on open files and faults
+// to inject. The printer and serial ports stand in as /dev/null when present.
+class TestFileSystem : public runtime::PosixFileSystem {
+public:
+    std::vector<std::string> calls;  // "truncate", "write <count>", "sync", "close"
+    std::string written;             // every byte the system took, in order
+    std::deque<int> open_errors;     // errno for the next opens; 0 lets one through
+    int create_error = 0;
+    int write_error = 0;             // the next write fails with it
+    int sync_error = 0;
+    std::optional<std::size_t> disk_space;  // bytes the disk still takes
+    bool ports_present = false;
+    std::vector<runtime::SerialSettings> serial_settings;
+
+    runtime::OsResult open_for_writing(const std::string& path) override {
+        if (!open_errors.empty()) {
+            const int error = open_errors.front();
+            open_errors.pop_front();
+            if (error != 0) return {-1, error};
+        }
+        if (path.starts_with("/dev/lp") || path.starts_with("/dev/ttyS")) {
+            if (!ports_present) return {-1, ENOENT};
+            return PosixFileSystem::open_for_writing("/dev/null");
+        }
+        return PosixFileSystem::open_for_writing(path);
+    }
+    runtime::OsResult create_file(const std::string& path) override {
+        if (create_error != 0) return {-1, create_error};
+        return PosixFileSystem::create_file(path);
+    }
+    runtime::OsResult configure_serial(int, const runtime::SerialSettings& settings) override {
+        serial_settings.push_back(settings);
+        return {};
+    }
+    runtime::OsResult write(int handle, std::string_view bytes) override {
+        if (write_error != 0) return {-1, std::exchange(write_error, 0)};
+        if (disk_space) {
+            if (*disk_space == 0) return {-1, ENOSPC};
+            bytes = bytes.substr(0, *disk_space);
+        }
+        const runtime::OsResult result = PosixFileSystem::write(handle, bytes);
+        if (!result.failed()) {
+            calls.push_back("write " + std::to_string(result.value));
+            written.append(bytes.substr(0, static_cast<std::size_t>(result.value)));
+            if (disk_space) *disk_space -= static_cast<std::size_t>(result.value);
+        }
+        return result;
+    }
+    runtime::OsResult truncate(int handle) override {
+        calls.push_back("truncate");
+        return PosixFileSystem::truncate(handle);
+    }
+    runtime::OsResult sync(int handle) override {
+        calls.push_back("sync");
+        if (sync_error != 0) return {-1, sync_error};
+        return PosixFileSystem::sync(handle);
+    }
+    runtime::OsResult close(int handle) override {
+        calls.push_back("close");
+        return PosixFileSystem::close(handle);
+    }
+};
+
+// A file table on the test file system, the fake console and standard output
+// that is the console.
+struct FileRig {
+    TestFileSystem file_system;
+    testing_support::FakeConsolePort console;
+    runtime::StandardOutput output{console, false};
+    runtime::FileTable files{file_system, console, output};
+};
+
+// The error number a call raises; none when it returns.
+template <typename Call>
+std::optional<std::uint16_t> error_of(Call call) {
+    try {
+        call();
+    } catch (const runtime::RunError& e) {
+        return e.code;
+    }
+    return std::nullopt;
+}
+
+}  // namespace file_test
