@@ -84,10 +84,10 @@ void FileTable::open_output(std::string_view name, int file_number) {
     enter_opened(file_number, path, open_disk_file(path));
 }
 
-void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(open_file(file_number), text); }
+void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(file_under(file_number), text); }
 
 void FileTable::file_write_line(int file_number, std::string_view text) {
-    OutputFile& file = open_file(file_number);
+    OutputFile& file = file_under(file_number);
     write_bytes(file, text);
     write_line_end(file);
 }
@@ -101,7 +101,7 @@ void FileTable::check_free_number(int file_number) const {
     if (files_.contains(file_number)) raise_error(err::file_already_open);
 }
 
-OutputFile& FileTable::open_file(int file_number) {
+OutputFile& FileTable::file_under(int file_number) {
     const auto found = files_.find(file_number);
     if (!is_valid_number(file_number) || found == files_.end()) raise_error(err::bad_file_name_or_number);
     return found->second;

@@ -55,7 +55,8 @@ private:
     };
 
     void check_free_number(int file_number) const;
-    OutputFile& open_file(int file_number);
+    // The file open under a number: 52 when there is none.
+    OutputFile& file_under(int file_number);
     void open_named_device(const DeviceName& device, int file_number);
     void open_reserved_device(const ReservedDevice& device, int file_number);
     int open_disk_file(const std::string& path);
