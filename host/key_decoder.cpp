@@ -1,0 +1,411 @@
+#include "host/key_decoder.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+using console::KeyEvent;
+
+constexpr unsigned char esc = 0x1B;
+// Longer than any key's sequence; a longer one is dropped whole.
+constexpr std::size_t longest_sequence = 32;
+
+KeyEvent extended(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
+KeyEvent character(int code) { return {static_cast<std::uint8_t>(code), 0}; }
+
+bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool is_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+// The PC scan codes of an editing key, plain (or with Shift) and with Ctrl;
+// 0 where the keyboard table has no such key.
+struct EditingScans {
+    int plain;
+    int ctrl;
+};
+
+EditingScans editing_scans(TerminalKey key) {
+    switch (key) {
+    case TerminalKey::up: return {72, 0};
+    case TerminalKey::down: return {80, 0};
+    case TerminalKey::left: return {75, 115};
+    case TerminalKey::right: return {77, 116};
+    case TerminalKey::home: return {71, 119};
+    case TerminalKey::end: return {79, 117};
+    case TerminalKey::page_up: return {73, 132};
+    case TerminalKey::page_down: return {81, 118};
+    case TerminalKey::insert: return {82, 0};
+    case TerminalKey::del: return {83, 0};
+    case TerminalKey::shift_tab: return {15, 0};
+    default: return {0, 0};
+    }
+}
+
+// The PC keystroke of a terminal key, if the keyboard table has it. As on the
+// PC, Alt outranks Ctrl and Ctrl outranks Shift.
+std::optional<KeyEvent> pc_key(KeyPress press) {
+    const bool alt = press.modifiers & (modifier::alt | modifier::meta);
+    const bool ctrl = press.modifiers & modifier::ctrl;
+    const bool shift = press.modifiers & modifier::shift;
+    const int key = static_cast<int>(press.key);
+    if (press.key >= TerminalKey::f1 && press.key <= TerminalKey::f10) {
+        const int first = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
+        return extended(first + key - static_cast<int>(TerminalKey::f1));
+    }
+    if (press.key == TerminalKey::f11 || press.key == TerminalKey::f12) {
+        const int first = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
+        return extended(first + key - static_cast<int>(TerminalKey::f11));
+    }
+    if (alt) return std::nullopt;
+    if (press.key == TerminalKey::backspace) {
+        if (ctrl) return std::nullopt;
+        return character(8);
+    }
+    const EditingScans scans = editing_scans(press.key);
+    const int scan = ctrl ? scans.ctrl : scans.plain;
+    if (scan == 0) return std::nullopt;
+    return extended(scan);
+}
+
+// Alt with a letter (either case), a digit, minus or equals.
+std::optional<KeyEvent> alt_key(unsigned char byte) {
+    static constexpr std::pair<std::string_view, int> rows[] = {
+        {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890-=", 120}};
+    const char lower = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+    for (const auto& [keys, first] : rows) {
+        const std::size_t at = keys.find(lower);
+        if (at != std::string_view::npos) return extended(first + static_cast<int>(at));
+    }
+    return std::nullopt;
+}
+
+// The numbers of a parameter text such as "1;5" (empty ones are 0); none when
+// it holds anything but digits and semicolons.
+std::optional<std::vector<int>> parameters(std::string_view text) {
+    std::vector<int> numbers{0};
+    for (const char c : text) {
+        if (c == ';') {
+            numbers.push_back(0);
+        } else if (is_digit(static_cast<unsigned char>(c))) {
+            numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 9999);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+// xterm's modifier parameter: 1 plus the modifier bits.
+int modifier_bits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
+
+// CSI n ~. 25 to 34 are F13 to F20 of the VT220 keyboard, which the Linux
+// console and rxvt send for Shift with F3 to F10. 200 and 201, the marks
+// around pasted text, give nothing; the text between them is typed keys.
+std::optional<KeyPress> numbered_key(int n) {
+    switch (n) {
+    case 1: case 7: return KeyPress{TerminalKey::home};
+    case 2: return KeyPress{TerminalKey::insert};
+    case 3: return KeyPress{TerminalKey::del};
+    case 4: case 8: return KeyPress{TerminalKey::end};
+    case 5: return KeyPress{TerminalKey::page_up};
+    case 6: return KeyPress{TerminalKey::page_down};
+    case 11: case 12: case 13: case 14: case 15: return KeyPress{function_key(n - 10)};
+    case 17: case 18: case 19: case 20: case 21: return KeyPress{function_key(n - 11)};
+    case 23: case 24: return KeyPress{function_key(n - 12)};
+    case 25: case 26: return KeyPress{function_key(n - 22), modifier::shift};
+    case 28: case 29: return KeyPress{function_key(n - 23), modifier::shift};
+    case 31: case 32: case 33: case 34: return KeyPress{function_key(n - 24), modifier::shift};
+    default: return std::nullopt;
+    }
+}
+
+// CSI or SS3 followed by a capital letter.
+std::optional<TerminalKey> lettered_key(unsigned char final) {
+    switch (final) {
+    case 'A': return TerminalKey::up;
+    case 'B': return TerminalKey::down;
+    case 'C': return TerminalKey::right;
+    case 'D': return TerminalKey::left;
+    case 'H': return TerminalKey::home;
+    case 'F': return TerminalKey::end;
+    case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1);
+    case 'Z': return TerminalKey::shift_tab;
+    default: return std::nullopt;
+    }
+}
+
+// rxvt's arrows: CSI a to d with Shift, SS3 a to d with Ctrl.
+std::optional<TerminalKey> small_lettered_arrow(unsigned char final) {
+    if (final < 'a' || final > 'd') return std::nullopt;
+    return lettered_key(static_cast<unsigned char>(final - 'a' + 'A'));
+}
+
+// The key of ESC [ `body` `final`.
+std::optional<KeyPress> csi_key(std::string_view body, unsigned char final) {
+    // The Linux console's F1 to F5: CSI [ A to CSI [ E.
+    if (body == "[") {
+        if (final < 'A' || final > 'E') return std::nullopt;
+        return KeyPress{function_key(final - 'A' + 1)};
+    }
+    const std::optional<std::vector<int>> numbers = parameters(body);
+    if (!numbers || numbers->size() > 2) return std::nullopt;
+    int modifiers = numbers->size() == 2 ? modifier_bits((*numbers)[1]) : 0;
+    std::optional<KeyPress> press;
+    // rxvt marks Shift, Ctrl and both with $, ^ and @ in place of ~.
+    switch (final) {
+    case '~': press = numbered_key(numbers->front()); break;
+    case '$': press = numbered_key(numbers->front()); modifiers |= modifier::shift; break;
+    case '^': press = numbered_key(numbers->front()); modifiers |= modifier::ctrl; break;
+    case '@': press = numbered_key(numbers->front()); modifiers |= modifier::ctrl | modifier::shift; break;
+    default:
+        if (const auto arrow = small_lettered_arrow(final)) {
+            press = KeyPress{*arrow, modifier::shift};
+        } else if (const auto key = lettered_key(final)) {
+            press = KeyPress{*key};
+        }
+    }
+    if (press) press->modifiers |= modifiers;
+    return press;
+}
+
+// The key of ESC O `body` `final`. The modifier parameter may stand alone
+// (SS3 2 P) or second (SS3 1;2 P).
+std::optional<KeyEvent> ss3_key(std::string_view body, unsigned char final, bool alt) {
+    const std::optional<std::vector<int>> numbers = parameters(body);
+    if (!numbers || numbers->size() > 2) return std::nullopt;
+    int modifiers = modifier_bits(numbers->back()) | (alt ? modifier::alt : 0);
+    // The keypad in application mode: Enter, Tab, = and * + , - . / 0 to 9.
+    if (final == 'M' || final == 'I' || final == 'X' || (final >= 'j' && final <= 'y')) {
+        if (modifiers & (modifier::alt | modifier::meta)) return std::nullopt;
+        return character(final == 'X' ? '=' : final - 0x40);
+    }
+    if (const auto arrow = small_lettered_arrow(final)) return pc_key({*arrow, modifiers | modifier::ctrl});
+    if (const auto key = lettered_key(final)) return pc_key({*key, modifiers});
+    return std::nullopt;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
+    for (const KeyCapability& cap : key_capabilities()) {
+        const auto found = strings.find(cap.name);
+        if (found == strings.end()) continue;
+        const std::string& value = found->second;
+        if (cap.press.key == TerminalKey::backspace && value.size() == 1) {
+            if (value[0] == 8 || value[0] == 127) backspace_ = static_cast<unsigned char>(value[0]);
+        } else if (value.size() >= 2 && static_cast<unsigned char>(value[0]) == esc) {
+            sequences_.emplace(value, cap.press);
+        }
+    }
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::deque<console::KeyEvent>& out) {
+    for (const char byte : bytes) take(static_cast<unsigned char>(byte), out);
+}
+
+void KeyDecoder::timeout(std::deque<console::KeyEvent>& out) { flush(out); }
+
+void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
+    switch (state_) {
+    case State::ground: break;
+    case State::utf8: take_utf8(byte, out); return;
+    default: take_in_sequence(byte, out); return;
+    }
+    if (byte == esc) {
+        state_ = State::escape;
+        sequence_.assign(1, static_cast<char>(esc));
+    } else if (byte == 0) {
+        out.push_back(extended(3));
+    } else if (byte == backspace_ || byte == 8) {
+        out.push_back(character(8));
+    } else if (byte < 0x80 || !utf8_) {
+        out.push_back(character(byte));
+    } else {
+        start_utf8(byte, false);
+    }
+}
+
+void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEvent>& out) {
+    switch (state_) {
+    case State::escape:
+        if (byte == '[' || byte == 'O') {
+            sequence_ += static_cast<char>(byte);
+            state_ = byte == '[' ? State::csi : State::ss3;
+        } else if (byte == esc) {
+            alt_ = true;
+            state_ = State::escape_escape;
+        } else {
+            escape_pair(byte, out);
+        }
+        return;
+    case State::escape_escape:
+        if (byte == '[' || byte == 'O') {
+            sequence_ += static_cast<char>(byte);
+            state_ = byte == '[' ? State::csi : State::ss3;
+        } else if (byte == esc) {
+            out.push_back(character(27));  // of three Escs, the first is a key
+        } else {
+            out.push_back(character(27));
+            alt_ = false;
+            state_ = State::escape;
+            take(byte, out);
+        }
+        return;
+    case State::csi:
+        if (sequence_.size() == 2 && byte == '[') {
+            append(byte);
+            state_ = State::csi_bracket;
+            return;
+        }
+        // rxvt ends shifted keys with $, which is otherwise an intermediate byte.
+        if (is_final(byte) || (byte == '$' && is_digit(static_cast<unsigned char>(sequence_.back())))) {
+            append(byte);
+            finish_sequence(out);
+            return;
+        }
+        if (byte >= 0x20 && byte <= 0x3F) {
+            append(byte);
+            return;
+        }
+        break;
+    case State::csi_bracket:
+        if (is_final(byte)) {
+            append(byte);
+            finish_sequence(out);
+            return;
+        }
+        break;
+    case State::ss3:
+        if (is_final(byte)) {
+            append(byte);
+            finish_sequence(out);
+            return;
+        }
+        if (is_digit(byte) || byte == ';') {
+            append(byte);
+            return;
+        }
+        break;
+    default: break;
+    }
+    // The byte cannot go on with the sequence: what came before is taken as
+    // if no more had come, and the byte starts afresh.
+    flush(out);
+    take(byte, out);
+}
+
+void KeyDecoder::take_utf8(unsigned char byte, std::deque<console::KeyEvent>& out) {
+    if ((byte & 0xC0) != 0x80) {
+        reset();  // a cut-off character is dropped
+        take(byte, out);
+        return;
+    }
+    code_point_ = (code_point_ << 6) | (byte & 0x3F);
+    if (--utf8_remaining_ > 0) return;
+    const bool valid = code_point_ >= utf8_minimum_ && code_point_ <= 0x10FFFF &&
+                       (code_point_ < 0xD800 || code_point_ > 0xDFFF);
+    const bool with_alt = alt_;
+    reset();
+    if (!valid || with_alt) return;
+    // A picture whose code is a control code would act as that control key.
+    const std::optional<std::uint8_t> code = unicode_to_cp437(code_point_);
+    if (code && *code >= 32) out.push_back(character(*code));
+}
+
+void KeyDecoder::start_utf8(unsigned char lead, bool with_alt) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        utf8_remaining_ = 1;
+        code_point_ = lead & 0x1F;
+        utf8_minimum_ = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        utf8_remaining_ = 2;
+        code_point_ = lead & 0x0F;
+        utf8_minimum_ = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        utf8_remaining_ = 3;
+        code_point_ = lead & 0x07;
+        utf8_minimum_ = 0x10000;
+    } else {
+        return;  // not a lead byte: dropped
+    }
+    state_ = State::utf8;
+    alt_ = with_alt;
+}
+
+// Esc and one more byte: a key string of the terminal's, or Alt with a key.
+void KeyDecoder::escape_pair(unsigned char byte, std::deque<console::KeyEvent>& out) {
+    sequence_ += static_cast<char>(byte);
+    const auto found = sequences_.find(sequence_);
+    reset();
+    if (found != sequences_.end()) {
+        if (const auto key = pc_key(found->second)) out.push_back(*key);
+    } else if (byte >= 0x80 && utf8_) {
+        start_utf8(byte, true);
+    } else if (const auto key = alt_key(byte)) {
+        out.push_back(*key);
+    }
+}
+
+void KeyDecoder::append(unsigned char byte) {
+    if (sequence_.size() < longest_sequence) {
+        sequence_ += static_cast<char>(byte);
+    } else {
+        overlong_ = true;
+    }
+}
+
+void KeyDecoder::finish_sequence(std::deque<console::KeyEvent>& out) {
+    if (!overlong_) {
+        if (const auto key = sequence_key()) out.push_back(*key);
+    }
+    reset();
+}
+
+std::optional<console::KeyEvent> KeyDecoder::sequence_key() const {
+    const int alt = alt_ ? modifier::alt : 0;
+    if (const auto found = sequences_.find(sequence_); found != sequences_.end()) {
+        return pc_key({found->second.key, found->second.modifiers | alt});
+    }
+    const std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
+    const auto final = static_cast<unsigned char>(sequence_.back());
+    if (sequence_[1] == 'O') return ss3_key(body, final, alt_);
+    const std::optional<KeyPress> press = csi_key(body, final);
+    if (!press) return std::nullopt;
+    return pc_key({press->key, press->modifiers | alt});
+}
+
+void KeyDecoder::flush(std::deque<console::KeyEvent>& out) {
+    switch (state_) {
+    case State::escape: out.push_back(character(27)); break;
+    case State::escape_escape:
+        out.push_back(character(27));
+        out.push_back(character(27));
+        break;
+    case State::csi:
+    case State::ss3:
+        // Esc with [ or O and nothing after: Alt with that key.
+        if (sequence_.size() == 2) {
+            const auto second = static_cast<unsigned char>(sequence_[1]);
+            if (alt_) out.push_back(character(27));
+            sequence_.resize(1);
+            escape_pair(second, out);
+            return;
+        }
+        break;
+    default: break;  // a cut-off sequence or character is dropped
+    }
+    reset();
+}
+
+void KeyDecoder::reset() {
+    state_ = State::ground;
+    sequence_.clear();
+    overlong_ = false;
+    alt_ = false;
+}
+
+}  // namespace host

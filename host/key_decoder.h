@@ -1,0 +1,71 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen_types.h"
+#include "host/key_strings.h"
+
+namespace host {
+
+// Turns the bytes a terminal sends into PC keystrokes.
+//
+// Ordinary keys carry their character code and scan code 0. Extended keys
+// come from the terminal's key strings and from the sequences xterm, the
+// Linux console, rxvt and PuTTY send, modifiers included; a key the PC
+// keyboard table lacks (Ctrl-Up, Alt-Left, Alt with punctuation) is dropped
+// here, as is every unknown escape sequence, whole. Esc followed by a key is
+// Alt with that key. Byte 0 (Ctrl-2, Ctrl-@) is the extended key with scan 3.
+// The terminal's Backspace is code 8, and so is byte 8 (Ctrl-H, and
+// Ctrl-Backspace where Backspace sends 127); byte 127 where Backspace sends 8
+// is the PC's Ctrl-Backspace, code 127. Typed characters are taken as UTF-8
+// (or as code-page-437 bytes) and become their code-page-437 code; those the
+// code page lacks, and pictures whose codes are control codes (a heart is
+// code 3, Ctrl-C), are dropped. No terminal input stands for Ctrl-Break.
+class KeyDecoder {
+public:
+    // `utf8`: the locale's character set is UTF-8 (else bytes >= 128 are
+    // taken as code-page-437 codes directly).
+    KeyDecoder(const KeyStrings& strings, bool utf8);
+
+    // Decodes bytes as they arrive; complete keys are appended to `out`.
+    void feed(std::string_view bytes, std::deque<console::KeyEvent>& out);
+
+    // True while the bytes so far could still begin a longer sequence.
+    bool has_partial() const { return state_ != State::ground; }
+
+    // No more bytes came in time: what is partial counts as typed (a lone Esc
+    // is Esc, Esc and O is Alt-O) or, if it is a cut-off sequence, is dropped.
+    void timeout(std::deque<console::KeyEvent>& out);
+
+private:
+    enum class State { ground, utf8, escape, escape_escape, csi, csi_bracket, ss3 };
+
+    void take(unsigned char byte, std::deque<console::KeyEvent>& out);
+    void take_in_sequence(unsigned char byte, std::deque<console::KeyEvent>& out);
+    void take_utf8(unsigned char byte, std::deque<console::KeyEvent>& out);
+    void start_utf8(unsigned char lead, bool with_alt);
+    void escape_pair(unsigned char byte, std::deque<console::KeyEvent>& out);
+    void append(unsigned char byte);
+    void finish_sequence(std::deque<console::KeyEvent>& out);
+    std::optional<console::KeyEvent> sequence_key() const;
+    void flush(std::deque<console::KeyEvent>& out);
+    void reset();
+
+    std::map<std::string, KeyPress> sequences_;  // the terminal's own key strings
+    unsigned char backspace_ = 127;
+    bool utf8_;
+
+    State state_ = State::ground;
+    std::string sequence_;   // the escape sequence so far, from its Esc
+    bool overlong_ = false;  // sequence_ outgrew any key's and is dropped at its end
+    bool alt_ = false;       // an Esc came before the sequence or character
+    char32_t code_point_ = 0;
+    int utf8_remaining_ = 0;
+    char32_t utf8_minimum_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,246 @@
+#include "host/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using console::KeyEvent;
+
+// Key strings as the terminals' descriptions give them (the capabilities the
+// decoder reads).
+const host::KeyStrings xterm = {
+    {"kcuu1", "\033OA"},     {"kcud1", "\033OB"},     {"kcub1", "\033OD"},     {"kcuf1", "\033OC"},
+    {"khome", "\033OH"},     {"kend", "\033OF"},      {"kpp", "\033[5~"},      {"knp", "\033[6~"},
+    {"kich1", "\033[2~"},    {"kdch1", "\033[3~"},    {"kcbt", "\033[Z"},      {"kbs", "\177"},
+    {"kf1", "\033OP"},       {"kf2", "\033OQ"},       {"kf3", "\033OR"},       {"kf4", "\033OS"},
+    {"kf5", "\033[15~"},     {"kf6", "\033[17~"},     {"kf7", "\033[18~"},     {"kf8", "\033[19~"},
+    {"kf9", "\033[20~"},     {"kf10", "\033[21~"},    {"kf11", "\033[23~"},    {"kf12", "\033[24~"},
+    {"kUP", "\033[1;2A"},    {"kUP3", "\033[1;3A"},   {"kUP5", "\033[1;5A"},   {"kDN", "\033[1;2B"},
+    {"kDN3", "\033[1;3B"},   {"kDN5", "\033[1;5B"},   {"kLFT", "\033[1;2D"},   {"kLFT3", "\033[1;3D"},
+    {"kLFT5", "\033[1;5D"},  {"kLFT6", "\033[1;6D"},  {"kRIT", "\033[1;2C"},   {"kRIT3", "\033[1;3C"},
+    {"kRIT5", "\033[1;5C"},  {"kHOM", "\033[1;2H"},   {"kHOM3", "\033[1;3H"},  {"kHOM5", "\033[1;5H"},
+    {"kEND", "\033[1;2F"},   {"kEND3", "\033[1;3F"},  {"kEND5", "\033[1;5F"},  {"kPRV", "\033[5;2~"},
+    {"kPRV3", "\033[5;3~"},  {"kPRV5", "\033[5;5~"},  {"kNXT", "\033[6;2~"},   {"kNXT3", "\033[6;3~"},
+    {"kNXT5", "\033[6;5~"},  {"kIC", "\033[2;2~"},    {"kIC5", "\033[2;5~"},   {"kDC", "\033[3;2~"},
+    {"kDC5", "\033[3;5~"},
+};
+
+const host::KeyStrings linux_console = {
+    {"kcuu1", "\033[A"},   {"kcud1", "\033[B"},   {"kcub1", "\033[D"},   {"kcuf1", "\033[C"},
+    {"khome", "\033[1~"},  {"kend", "\033[4~"},   {"kpp", "\033[5~"},    {"knp", "\033[6~"},
+    {"kich1", "\033[2~"},  {"kdch1", "\033[3~"},  {"kcbt", "\033\t"},    {"kbs", "\177"},
+    {"kf1", "\033[[A"},    {"kf2", "\033[[B"},    {"kf3", "\033[[C"},    {"kf4", "\033[[D"},
+    {"kf5", "\033[[E"},    {"kf6", "\033[17~"},   {"kf7", "\033[18~"},   {"kf8", "\033[19~"},
+    {"kf9", "\033[20~"},   {"kf10", "\033[21~"},  {"kf11", "\033[23~"},  {"kf12", "\033[24~"},
+};
+
+const host::KeyStrings rxvt = {
+    {"kcuu1", "\033[A"},   {"kcud1", "\033[B"},   {"kcub1", "\033[D"},   {"kcuf1", "\033[C"},
+    {"khome", "\033[7~"},  {"kend", "\033[8~"},   {"kpp", "\033[5~"},    {"knp", "\033[6~"},
+    {"kich1", "\033[2~"},  {"kdch1", "\033[3~"},  {"kcbt", "\033[Z"},    {"kbs", "\177"},
+    {"kf1", "\033[11~"},   {"kf2", "\033[12~"},   {"kf3", "\033[13~"},   {"kf4", "\033[14~"},
+    {"kf5", "\033[15~"},   {"kf6", "\033[17~"},   {"kf7", "\033[18~"},   {"kf8", "\033[19~"},
+    {"kf9", "\033[20~"},   {"kf10", "\033[21~"},  {"kf11", "\033[23~"},  {"kf12", "\033[24~"},
+    {"kUP", "\033[a"},     {"kUP5", "\033Oa"},    {"kUP6", "\033OA"},    {"kDN", "\033[b"},
+    {"kDN5", "\033Ob"},    {"kDN6", "\033OB"},    {"kLFT", "\033[d"},    {"kLFT5", "\033Od"},
+    {"kLFT6", "\033OD"},   {"kRIT", "\033[c"},    {"kRIT5", "\033Oc"},   {"kRIT6", "\033OC"},
+    {"kHOM", "\033[7$"},   {"kEND", "\033[8$"},   {"kPRV", "\033[5$"},   {"kNXT", "\033[6$"},
+    {"kDC", "\033[3$"},
+};
+
+const host::KeyStrings putty = {
+    {"kcuu1", "\033OA"},   {"kcud1", "\033OB"},   {"kcub1", "\033OD"},   {"kcuf1", "\033OC"},
+    {"khome", "\033[1~"},  {"kend", "\033[4~"},   {"kpp", "\033[5~"},    {"knp", "\033[6~"},
+    {"kich1", "\033[2~"},  {"kdch1", "\033[3~"},  {"kcbt", "\033[Z"},    {"kbs", "\177"},
+    {"kf1", "\033[11~"},   {"kf2", "\033[12~"},   {"kf3", "\033[13~"},   {"kf4", "\033[14~"},
+    {"kf5", "\033[15~"},   {"kf6", "\033[17~"},   {"kf7", "\033[18~"},   {"kf8", "\033[19~"},
+    {"kf9", "\033[20~"},   {"kf10", "\033[21~"},  {"kf11", "\033[23~"},  {"kf12", "\033[24~"},
+    {"kLFT", "\033[D"},    {"kRIT", "\033[C"},
+};
+
+// PuTTY set to send Ctrl-H for Backspace.
+host::KeyStrings with_backspace_ctrl_h(host::KeyStrings strings) {
+    strings["kbs"] = "\b";
+    return strings;
+}
+const host::KeyStrings putty_ctrl_h = with_backspace_ctrl_h(putty);
+
+KeyEvent ext(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
+KeyEvent ch(int code) { return {static_cast<std::uint8_t>(code), 0}; }
+
+// In an input, the wait for more bytes runs out here.
+constexpr std::string_view pause = "<pause>";
+
+struct Case {
+    const char* what;
+    const host::KeyStrings* terminal;
+    std::vector<std::string_view> input;  // the reads, in order
+    std::vector<KeyEvent> keys;
+    bool utf8 = true;
+};
+
+const Case cases[] = {
+    // Function keys, plain and with Shift, Ctrl and Alt.
+    {"F1 (SS3 P)", &xterm, {"\033OP"}, {ext(59)}},
+    {"F2 to F4 (SS3 Q-S)", &xterm, {"\033OQ\033OR\033OS"}, {ext(60), ext(61), ext(62)}},
+    {"F5, F10", &xterm, {"\033[15~\033[21~"}, {ext(63), ext(68)}},
+    {"F11, F12", &xterm, {"\033[23~\033[24~"}, {ext(133), ext(134)}},
+    {"Shift-F1, Shift-F10", &xterm, {"\033[1;2P\033[21;2~"}, {ext(84), ext(93)}},
+    {"Ctrl-F1, Ctrl-F10", &xterm, {"\033[1;5P\033[21;5~"}, {ext(94), ext(103)}},
+    {"Alt-F1, Alt-F10", &xterm, {"\033[1;3P\033[21;3~"}, {ext(104), ext(113)}},
+    {"Shift-F11, Shift-F12", &xterm, {"\033[23;2~\033[24;2~"}, {ext(135), ext(136)}},
+    {"Ctrl-F11, Ctrl-F12", &xterm, {"\033[23;5~\033[24;5~"}, {ext(137), ext(138)}},
+    {"Alt-F11, Alt-F12", &xterm, {"\033[23;3~\033[24;3~"}, {ext(139), ext(140)}},
+    {"Ctrl-Shift-F5 is Ctrl-F5, Alt-Ctrl-F4 is Alt-F4", &xterm, {"\033[15;6~\033[1;7S"}, {ext(98), ext(107)}},
+    {"Meta-F2 counts as Alt", &xterm, {"\033[1;9Q"}, {ext(105)}},
+    {"F1-F4 as CSI 11~-14~", &putty, {"\033[11~\033[14~"}, {ext(59), ext(62)}},
+    {"Linux F1-F5 as CSI [A-[E", &linux_console, {"\033[[A\033[[E"}, {ext(59), ext(63)}},
+    {"Linux Shift-F3, Shift-F10 as F13, F20", &linux_console, {"\033[25~\033[34~"}, {ext(86), ext(93)}},
+    {"rxvt F1, Shift-F4", &rxvt, {"\033[11~\033[26~"}, {ext(59), ext(87)}},
+    {"rxvt Ctrl-F1, Ctrl-F12", &rxvt, {"\033[11^\033[24^"}, {ext(94), ext(138)}},
+    {"rxvt Shift-F11, Ctrl-Shift-F11", &rxvt, {"\033[23$\033[23@"}, {ext(135), ext(137)}},
+    {"rxvt Alt-F1 by Esc prefix", &rxvt, {"\033\033[11~"}, {ext(104)}},
+    {"PuTTY Alt-F12 by Esc prefix", &putty, {"\033\033[24~"}, {ext(140)}},
+    {"SS3 with a modifier: Shift-F1", &xterm, {"\033O2P\033O1;2P"}, {ext(84), ext(84)}},
+
+    // Alt with letters, digits, minus and equals.
+    {"Alt-Q to Alt-P", &xterm, {"\033q\033P"}, {ext(16), ext(25)}},
+    {"Alt-A to Alt-L", &xterm, {"\033a\033L"}, {ext(30), ext(38)}},
+    {"Alt-Z to Alt-M", &xterm, {"\033Z\033m"}, {ext(44), ext(50)}},
+    {"Alt-1, Alt-0, Alt-minus, Alt-equals", &xterm, {"\0331\0330\033-\033="}, {ext(120), ext(129), ext(130), ext(131)}},
+    {"Alt-O alone (Esc O, then the wait runs out)", &xterm, {"\033O", pause}, {ext(24)}},
+    {"Alt with punctuation, Enter, Backspace is dropped", &xterm, {"\033,\033\r\033\177x"}, {ch('x')}},
+    {"Alt with a typed character is dropped", &xterm, {"\033\xc3\xa9x"}, {ch('x')}},
+
+    // Editing keys and their variants.
+    {"Home as SS3 H, CSI H, CSI 1~, CSI 7~", &xterm, {"\033OH\033[H\033[1~\033[7~"},
+     {ext(71), ext(71), ext(71), ext(71)}},
+    {"End as SS3 F, CSI F, CSI 4~, CSI 8~", &xterm, {"\033OF\033[F\033[4~\033[8~"},
+     {ext(79), ext(79), ext(79), ext(79)}},
+    {"arrows in both cursor modes", &xterm, {"\033OA\033[B\033OD\033[C"}, {ext(72), ext(80), ext(75), ext(77)}},
+    {"PgUp, PgDn, Ins, Del", &xterm, {"\033[5~\033[6~\033[2~\033[3~"}, {ext(73), ext(81), ext(82), ext(83)}},
+    {"Ctrl-Left, Ctrl-Right, Ctrl-End", &xterm, {"\033[1;5D\033[1;5C\033[1;5F"}, {ext(115), ext(116), ext(117)}},
+    {"Ctrl-PgDn, Ctrl-Home, Ctrl-PgUp", &xterm, {"\033[6;5~\033[1;5H\033[5;5~"}, {ext(118), ext(119), ext(132)}},
+    {"Shift with editing keys is the plain key", &xterm, {"\033[1;2D\033[1;2H\033[6;2~\033[3;2~"},
+     {ext(75), ext(71), ext(81), ext(83)}},
+    {"Ctrl-Shift-Left is Ctrl-Left", &xterm, {"\033[1;6D"}, {ext(115)}},
+    {"Shift-Tab", &xterm, {"\033[Z"}, {ext(15)}},
+    {"Linux Shift-Tab as Esc Tab", &linux_console, {"\033\t"}, {ext(15)}},
+    {"Linux Home, End", &linux_console, {"\033[1~\033[4~"}, {ext(71), ext(79)}},
+    {"rxvt Home, End, Shift-End", &rxvt, {"\033[7~\033[8~\033[8$"}, {ext(71), ext(79), ext(79)}},
+    {"rxvt Ctrl-Home, Ctrl-End, Ctrl-PgUp, Ctrl-PgDn", &rxvt, {"\033[7^\033[8^\033[5^\033[6^"},
+     {ext(119), ext(117), ext(132), ext(118)}},
+    {"rxvt Ctrl-Left, Ctrl-Right (SS3 d, c)", &rxvt, {"\033Od\033Oc"}, {ext(115), ext(116)}},
+    {"rxvt Shift-Left, Shift-Up (CSI d, a)", &rxvt, {"\033[d\033[a"}, {ext(75), ext(72)}},
+    {"PuTTY arrows", &putty, {"\033OA\033[D"}, {ext(72), ext(75)}},
+    {"keys the table lacks are dropped", &xterm, {"\033[1;5A\033[1;3D\033[2;5~\033[3;5~\033\033[Ax"}, {ch('x')}},
+    {"rxvt Ctrl-Up and Alt-Left are dropped", &rxvt, {"\033Oa\033\033ODx"}, {ch('x')}},
+    {"keypad in application mode", &xterm, {"\033OM\033Op\033Oy\033Ok\033Om"},
+     {ch(13), ch('0'), ch('9'), ch('+'), ch('-')}},
+
+    // Control characters and Backspace.
+    {"Enter, Ctrl-J, Tab, Esc-free controls", &xterm, {"\r\n\t\003\023\021\034\035"},
+     {ch(13), ch(10), ch(9), ch(3), ch(19), ch(17), ch(28), ch(29)}},
+    {"Ctrl-2 is the extended key 3", &xterm, {std::string_view("\0", 1)}, {ext(3)}},
+    {"Backspace 127 and Ctrl-Backspace 8 are both code 8", &xterm, {"\177\b"}, {ch(8), ch(8)}},
+    {"Backspace 8; 127 is the PC's Ctrl-Backspace", &putty_ctrl_h, {"\b\177"}, {ch(8), ch(127)}},
+    {"typed text", &xterm, {"Az 9~"}, {ch('A'), ch('z'), ch(' '), ch('9'), ch('~')}},
+
+    // Typed characters.
+    {"UTF-8 to code page 437", &xterm, {"\xc3\xa9\xe2\x96\x91\xc2\xa0\xe2\x8c\x82"},
+     {ch(130), ch(176), ch(255), ch(127)}},
+    {"a CJK character is dropped", &xterm, {"a\xe4\xb8\xad" "b"}, {ch('a'), ch('b')}},
+    {"pictures of control codes are dropped (heart, note)", &xterm, {"\xe2\x99\xa5\xe2\x99\xaax"}, {ch('x')}},
+    {"invalid UTF-8 is dropped", &xterm, {"\x80\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf5\xff" "a\xc3" "b\xe2\x96" "c"},
+     {ch('a'), ch('b'), ch('c')}},
+    {"a character cut off by the wait is dropped", &xterm, {"\xe2\x96", pause, "x"}, {ch('x')}},
+    {"without UTF-8, bytes are code-page-437 codes", &xterm, {"\x82\xb0"}, {ch(130), ch(176)}, false},
+
+    // The lone Esc and sequences arriving in pieces.
+    {"lone Esc after the wait", &xterm, {"\033", pause}, {ch(27)}},
+    {"Esc, the wait, then a letter", &xterm, {"\033", pause, "a"}, {ch(27), ch('a')}},
+    {"two Escs after the wait", &xterm, {"\033\033", pause}, {ch(27), ch(27)}},
+    {"Esc then Alt-x", &xterm, {"\033\033x"}, {ch(27), ext(45)}},
+    {"Esc then Alt-O after the wait", &xterm, {"\033\033O", pause}, {ch(27), ext(24)}},
+    {"Esc [ alone is Alt-[, dropped", &xterm, {"\033[", pause, "x"}, {ch('x')}},
+    {"sequence split in two reads", &xterm, {"\033[1;", "5D"}, {ext(115)}},
+    {"Esc split from its sequence", &xterm, {"\033", "[A"}, {ext(72)}},
+    {"a read per byte", &rxvt, {"\033", "\033", "[", "1", "1", "~"}, {ext(104)}},
+    {"UTF-8 split in two reads", &xterm, {"\xc3", "\xa9"}, {ch(130)}},
+    {"a cut-off sequence after the wait is dropped", &xterm, {"\033[1;5", pause, "x"}, {ch('x')}},
+
+    // Unknown sequences are dropped whole; the next key survives.
+    {"device attributes reply", &xterm, {"\033[?1;2cx"}, {ch('x')}},
+    {"mouse report", &xterm, {"\033[<0;10;5Mx"}, {ch('x')}},
+    {"intermediate byte, unknown number, too many parameters", &xterm, {"\033[1 q\033[99~\033[1;5;7Ax"}, {ch('x')}},
+    {"focus report", &xterm, {"\033[I\033[Ox"}, {ch('x')}},
+    {"unknown SS3 and Linux final", &xterm, {"\033OE\033[[Zx"}, {ch('x')}},
+    {"overlong sequence", &xterm, {"\033[1111111111111111111111111111111111111111;5Dx"}, {ch('x')}},
+    {"sequence cut off by a new one", &xterm, {"\033[1;\033[B"}, {ext(80)}},
+    {"sequence cut off by Enter", &xterm, {"\033[1\r"}, {ch(13)}},
+    {"bracketed paste", &xterm, {"\033[200~hi\r\033[201~"}, {ch('h'), ch('i'), ch(13)}},
+};
+
+std::string show(const std::vector<KeyEvent>& keys) {
+    std::string text;
+    for (const KeyEvent& key : keys) text += "{" + std::to_string(key.code) + "," + std::to_string(key.scan) + "} ";
+    return text;
+}
+
+TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::KeyDecoder decoder(*c.terminal, c.utf8);
+        std::deque<KeyEvent> out;
+        for (const std::string_view read : c.input) {
+            if (read == pause) {
+                EXPECT_TRUE(decoder.has_partial());
+                decoder.timeout(out);
+            } else {
+                decoder.feed(read, out);
+            }
+        }
+        EXPECT_FALSE(decoder.has_partial());
+        const std::vector<KeyEvent> keys(out.begin(), out.end());
+        EXPECT_EQ(keys, c.keys) << "got " << show(keys) << "wanted " << show(c.keys);
+    }
+}
+
+bool in_keyboard_table(std::uint8_t scan) {
+    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
+           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
+}
+
+// Whatever arrives, the decoder never sticks, gives only keys of the PC
+// keyboard table, and after the wait takes the next key plainly.
+TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
+    const std::string alphabet = "\033\033\033[[OO;;0123456789~$^@ABCDHFPQRSZabcd\r\x7f\x80\xc3\xe2\xa9\x96";
+    std::mt19937 random(7);
+    for (const host::KeyStrings* terminal : {&xterm, &linux_console, &rxvt, &putty}) {
+        host::KeyDecoder decoder(*terminal, true);
+        for (int round = 0; round < 2000; ++round) {
+            std::deque<KeyEvent> out;
+            std::string bytes;
+            const int length = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+            decoder.feed(bytes, out);
+            decoder.timeout(out);
+            ASSERT_FALSE(decoder.has_partial()) << bytes;
+            for (const KeyEvent& key : out) {
+                if (key.code == 0) EXPECT_TRUE(in_keyboard_table(key.scan)) << int(key.scan) << " from " << bytes;
+                else EXPECT_EQ(key.scan, 0);
+            }
+            out.clear();
+            decoder.feed("\033[A", out);
+            ASSERT_EQ(std::vector<KeyEvent>(out.begin(), out.end()), std::vector<KeyEvent>{ext(72)}) << bytes;
+        }
+    }
+}
+
+}  // namespace
