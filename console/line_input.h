@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_source.h"
 #include "console/text_console.h"
 #include "runtime/run_time.h"
 
@@ -23,12 +24,21 @@ class LineInput {
 public:
     LineInput(TextConsole& console, runtime::RunTime& rt);
 
-    std::string read_line(std::string_view prompt, bool line_end);
+    // With `masked`, every character of the line (the blanks of Tab and Right
+    // too) is shown as '*', also in the copy to a redirected standard output;
+    // editing works on the real text, which is returned.
+    std::string read_line(std::string_view prompt, bool line_end, bool masked = false);
+    // Asks again, below, until the line holds exactly one item.
     std::string read_item(std::string_view prompt, bool question_mark, bool line_end);
 
 private:
+    void write_bytes(std::string_view bytes);
+    std::string edit(bool masked, bool line_end);
+
     TextConsole& console_;
     runtime::RunTime& rt_;
+    KeyboardKeys keyboard_;
+    StandardInputKeys standard_input_;
 };
 
 }  // namespace console

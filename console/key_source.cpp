@@ -1,0 +1,40 @@
+#include "console/key_source.h"
+
+namespace console {
+
+std::optional<EditKey> KeyboardKeys::waiting_key() {
+    const std::optional<KeyEvent> key = console_.read_key(false);
+    if (!key) return std::nullopt;
+    return classify_key(*key);
+}
+
+std::optional<EditKey> KeyboardKeys::next_key() { return classify_key(*console_.read_key(true)); }
+
+std::optional<EditKey> StandardInputKeys::next_key() {
+    // The echo so far is shown before a read that may block.
+    console_.present();
+    return read();
+}
+
+std::optional<EditKey> StandardInputKeys::read() {
+    for (;;) {
+        const std::optional<unsigned char> byte = input_.read_byte();
+        if (!byte) return std::nullopt;
+        const bool after_cr = after_cr_;
+        after_cr_ = *byte == 13;
+        // Each byte is the key with that character code, except these; byte
+        // 253, which the keyboard never delivers, is a character.
+        switch (*byte) {
+            case 0: return EditKey{KeyAction::character, 254};
+            case 254: return EditKey{KeyAction::bell};
+            case 10:
+                // Text files here end lines with LF: an LF ends the line like
+                // CR, and the LF of a CR LF belongs to the line end already made.
+                if (after_cr) continue;
+                return EditKey{KeyAction::enter};
+            default: return classify_key({*byte, 0});
+        }
+    }
+}
+
+}  // namespace console
