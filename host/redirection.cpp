@@ -1,0 +1,20 @@
+#include "host/redirection.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+
+bool is_controlling_terminal(int fd) {
+    // tcgetsid answers only for the caller's controlling terminal.
+    return isatty(fd) == 1 && tcgetsid(fd) == getsid(0);
+}
+
+runtime::Redirection standard_redirection() {
+    runtime::Redirection redirection;
+    redirection.input = !is_controlling_terminal(0);
+    redirection.output = !is_controlling_terminal(1);
+    return redirection;
+}
+
+}  // namespace host

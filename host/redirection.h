@@ -1,0 +1,14 @@
+#pragma once
+
+#include "runtime/ports.h"
+
+namespace host {
+
+// Standard input and output count as redirected unless each is the
+// controlling terminal itself (not merely some terminal).
+runtime::Redirection standard_redirection();
+
+// Whether `fd` is the process's controlling terminal.
+bool is_controlling_terminal(int fd);
+
+}  // namespace host

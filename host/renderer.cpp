@@ -1,0 +1,330 @@
+#include "host/renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/text_console.h"
+
+namespace host {
+namespace {
+
+using console::ScreenCell;
+using console::TextAttribute;
+
+constexpr int rows_max = console::screen_rows;
+constexpr int columns_max = console::screen_columns;
+// Frames at least this long are wrapped in synchronized-output marks.
+constexpr std::size_t sync_threshold = 256;
+constexpr TextAttribute notice_attribute = 0x4F;  // white on red
+
+// PC colour numbers run blue-green-red in bits 0-2, ANSI's red-green-blue.
+int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
+
+constexpr std::uint32_t cga_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+std::string rgb(int pc) {
+    const std::uint32_t c = cga_palette[pc];
+    return std::to_string(c >> 16) + ';' + std::to_string((c >> 8) & 0xFF) + ';' + std::to_string(c & 0xFF);
+}
+
+bool blank_glyph(std::uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 0xFF; }
+
+// Blanks look alike whatever their foreground and blink: only the
+// background shows.
+ScreenCell visual(ScreenCell cell) {
+    if (blank_glyph(cell.glyph)) return {' ', static_cast<TextAttribute>(cell.attribute & 0x70)};
+    return cell;
+}
+
+// The shortest of several ways; empty candidates count as unavailable.
+std::string shortest(std::initializer_list<std::string> candidates) {
+    const std::string* best = nullptr;
+    for (const std::string& c : candidates) {
+        if (!c.empty() && (best == nullptr || c.size() < best->size())) best = &c;
+    }
+    return best != nullptr ? *best : std::string();
+}
+
+std::string notice_text(int rows, int columns) {
+    return "Terminal too small: 80x25 needed, now " + std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+}  // namespace
+
+std::string sgr_change(ColorDepth depth, std::optional<TextAttribute> from, TextAttribute to) {
+    std::vector<std::string> params;
+    const bool all = !from.has_value();
+    const int old = from.value_or(0);
+    if (all) params.push_back("0");
+    const int fg = to & 0x0F;
+    const int bg = (to >> 4) & 0x07;
+    const bool blink = (to & 0x80) != 0;
+    const int old_fg = old & 0x0F;
+    const int old_bg = (old >> 4) & 0x07;
+    const bool old_blink = (old & 0x80) != 0;
+    switch (depth) {
+    case ColorDepth::truecolor:
+        if (all || fg != old_fg) params.push_back("38;2;" + rgb(fg));
+        if (all || bg != old_bg) params.push_back("48;2;" + rgb(bg));
+        break;
+    case ColorDepth::sixteen:
+        if (all || fg != old_fg) params.push_back((fg < 8 ? "3" : "9") + std::to_string(ansi(fg & 7)));
+        if (all || bg != old_bg) params.push_back("4" + std::to_string(ansi(bg)));
+        break;
+    case ColorDepth::eight:
+        if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
+        if (all || (fg & 7) != (old_fg & 7)) params.push_back("3" + std::to_string(ansi(fg & 7)));
+        if (all || bg != old_bg) params.push_back("4" + std::to_string(ansi(bg)));
+        break;
+    case ColorDepth::none:
+        if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
+        break;
+    }
+    if (all ? blink : blink != old_blink) params.push_back(blink ? "5" : "25");
+    std::string joined;
+    for (const std::string& p : params) {
+        if (!joined.empty()) joined += ';';
+        joined += p;
+    }
+    return joined;
+}
+
+Frame Frame::of(const console::TextConsole& console) {
+    Frame frame;
+    for (int row = 1; row <= rows_max; ++row) {
+        for (int column = 1; column <= columns_max; ++column) frame.at(row, column) = console.cell(row, column);
+    }
+    frame.cursor = console.get_cursor();
+    frame.cursor_visible = console.cursor_visible();
+    frame.cursor_shape = console.cursor_shape();
+    return frame;
+}
+
+Renderer::Renderer(const TerminalCaps& caps, int rows, int columns)
+    : caps_(caps), glyphs_(make_glyph_table(caps.charset, caps.acs)), rows_(rows), columns_(columns) {}
+
+void Renderer::resize(int rows, int columns) {
+    if (rows == rows_ && columns == columns_) return;
+    rows_ = rows;
+    columns_ = columns;
+    screen_known_ = false;
+}
+
+int Renderer::visible_rows() const { return std::clamp(rows_, 1, rows_max); }
+int Renderer::visible_columns() const { return std::clamp(columns_, 1, columns_max); }
+
+ScreenCell Renderer::target(const Frame& frame, int row, int column) const {
+    if (too_small() && !releasing_ && row == visible_rows()) {
+        const std::string text = notice_text(rows_, columns_);
+        const auto i = static_cast<std::size_t>(column - 1);
+        return {static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '), notice_attribute};
+    }
+    return frame.at(row, column);
+}
+
+std::string Renderer::render(const Frame& frame) {
+    std::string out;
+    if (!screen_known_) reset_screen(out);
+    draw_cells(frame, out);
+    place_cursor(frame, out);
+    if (out.size() >= sync_threshold && !caps_.sync_begin.empty()) out = caps_.sync_begin + out + caps_.sync_end;
+    return out;
+}
+
+std::string Renderer::release(const Frame& frame) {
+    releasing_ = true;
+    std::string out;
+    if (!screen_known_) reset_screen(out);
+    draw_cells(frame, out);
+    const int row = std::min(frame.cursor.row, visible_rows());
+    const int column = std::min({frame.cursor.column, columns_max, visible_columns()});
+    move_to(row, column, out);
+    out += caps_.sgr0;
+    out += caps_.rmkx;
+    out += caps_.smam;
+    if (shape_changed_) out += shape_reset();
+    out += caps_.cnorm;
+    releasing_ = false;
+    screen_known_ = false;
+    shape_changed_ = false;
+    return out;
+}
+
+std::string Renderer::emergency_restore() const {
+    std::string out = caps_.sgr0 + caps_.rmkx + caps_.smam;
+    if (shape_changed_) out += shape_reset();
+    return out + caps_.cnorm;
+}
+
+void Renderer::reset_screen(std::string& out) {
+    out += caps_.sgr0;
+    out += caps_.clear;
+    out += caps_.rmam;
+    out += caps_.smkx;
+    screen_known_ = true;
+    for (Shown& s : shown_) s.known = false;
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    cursor_known_ = true;
+    pen_.reset();
+    line_drawing_ = false;
+    cursor_shown_.reset();
+}
+
+void Renderer::draw_cells(const Frame& frame, std::string& out) {
+    const int last_column = visible_columns();
+    for (int row = 1; row <= visible_rows(); ++row) {
+        int column = 1;
+        while (column <= last_column) {
+            const ScreenCell cell = visual(target(frame, row, column));
+            const Shown& s = shown(row, column);
+            if (s.known && s.cell == cell) {
+                ++column;
+                continue;
+            }
+            if (blank_glyph(cell.glyph) && caps_.bce && !caps_.ech.empty()) {
+                // A run of blanks in one background is erased in one go.
+                int end = column;
+                while (end <= last_column && visual(target(frame, row, end)) == cell) ++end;
+                const std::string erase = format_cap(caps_.ech, end - column);
+                if (end - column > static_cast<int>(erase.size())) {
+                    move_to(row, column, out);
+                    set_pen(cell, out);
+                    out += erase;
+                    for (int c = column; c < end; ++c) shown(row, c) = {cell, true};
+                    column = end;
+                    continue;
+                }
+            }
+            move_to(row, column, out);
+            set_pen(cell, out);
+            put_glyph(row, column, cell, out);
+            ++column;
+        }
+    }
+}
+
+void Renderer::place_cursor(const Frame& frame, std::string& out) {
+    const int row = frame.cursor.row;
+    const int column = std::min(frame.cursor.column, columns_max);
+    const bool on_screen = row <= visible_rows() - (too_small() ? 1 : 0) && column <= visible_columns();
+    if (!frame.cursor_visible || !on_screen) {
+        if (cursor_shown_ != false) out += caps_.civis;
+        cursor_shown_ = false;
+        return;
+    }
+    move_to(row, column, out);
+    if (cursor_shown_ != true) {
+        out += caps_.cnorm;
+        cursor_shown_ = true;
+        // The Linux console's cnorm also resets the shape.
+        if (caps_.linux_cursor) shape_.reset();
+    }
+    if (shape_ != frame.cursor_shape) {
+        const std::string control = shape_control(frame.cursor_shape);
+        if (!control.empty()) {
+            out += control;
+            shape_changed_ = true;
+        }
+        shape_ = frame.cursor_shape;
+    }
+}
+
+void Renderer::move_to(int row, int column, std::string& out) {
+    if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+    if (!rewrite_gap(row, column, out)) out += cheapest_move(row, column);
+    cursor_row_ = row;
+    cursor_column_ = column;
+    cursor_known_ = true;
+}
+
+std::string Renderer::cheapest_move(int row, int column) const {
+    const std::string absolute = format_cap(caps_.cup, row - 1, column - 1);
+    if (!cursor_known_) return absolute;
+    std::string vertical;
+    if (row > cursor_row_) {
+        vertical = shortest({format_cap(caps_.cud, row - cursor_row_), format_cap(caps_.vpa, row - 1)});
+    } else if (row < cursor_row_) {
+        vertical = shortest({format_cap(caps_.cuu, cursor_row_ - row), format_cap(caps_.vpa, row - 1)});
+    }
+    if (row != cursor_row_ && vertical.empty()) return absolute;
+    std::string horizontal;
+    const std::string from_left = column == 1 ? caps_.cr : caps_.cr + format_cap(caps_.cuf, column - 1);
+    if (column > cursor_column_) {
+        const int n = column - cursor_column_;
+        horizontal = shortest({n == 1 ? caps_.cuf1 : std::string(), format_cap(caps_.cuf, n),
+                               format_cap(caps_.hpa, column - 1), from_left});
+    } else if (column < cursor_column_) {
+        const int n = cursor_column_ - column;
+        std::string back;
+        if (!caps_.cub1.empty() && n <= 4) {
+            for (int i = 0; i < n; ++i) back += caps_.cub1;
+        }
+        horizontal = shortest({back, format_cap(caps_.cub, n), format_cap(caps_.hpa, column - 1), from_left});
+    }
+    if (column != cursor_column_ && horizontal.empty()) return absolute;
+    return shortest({absolute, vertical + horizontal});
+}
+
+// Moving right along a row can be cheaper by writing again the cells in
+// between, when they are known and already in the current pen.
+bool Renderer::rewrite_gap(int row, int column, std::string& out) {
+    if (!cursor_known_ || row != cursor_row_ || column <= cursor_column_ || !pen_) return false;
+    std::string bytes;
+    for (int c = cursor_column_; c < column; ++c) {
+        const Shown& s = shown(row, c);
+        if (!s.known) return false;
+        const GlyphBytes& glyph = glyphs_[s.cell.glyph];
+        const bool blank = blank_glyph(s.cell.glyph);
+        const bool same_pen = blank ? (s.cell.attribute & 0x70) == (*pen_ & 0x70) : s.cell.attribute == *pen_;
+        if (!same_pen || glyph.line_drawing != line_drawing_) return false;
+        bytes += glyph.bytes;
+    }
+    if (bytes.size() >= cheapest_move(row, column).size()) return false;
+    out += bytes;
+    return true;
+}
+
+void Renderer::set_pen(ScreenCell cell, std::string& out) {
+    // A blank needs only its background.
+    if (pen_ && blank_glyph(cell.glyph) && (*pen_ & 0x70) == (cell.attribute & 0x70)) return;
+    const std::string params = sgr_change(caps_.colors, pen_, cell.attribute);
+    if (!params.empty()) out += "\033[" + params + "m";
+    pen_ = cell.attribute;
+}
+
+void Renderer::put_glyph(int row, int column, ScreenCell cell, std::string& out) {
+    const GlyphBytes& glyph = glyphs_[cell.glyph];
+    if (glyph.line_drawing != line_drawing_) {
+        out += glyph.line_drawing ? caps_.smacs : caps_.rmacs;
+        line_drawing_ = glyph.line_drawing;
+    }
+    out += glyph.bytes;
+    shown(row, column) = {cell, true};
+    // With autowrap off the cursor stays in the terminal's last column, but
+    // terminals differ in what they remember there: move absolutely next time.
+    if (column >= columns_) {
+        cursor_known_ = false;
+    } else {
+        cursor_column_ = column + 1;
+    }
+}
+
+std::string Renderer::shape_control(console::CursorShape shape) const {
+    const bool underline = shape == console::CursorShape::underline;
+    if (!caps_.cursor_shape.empty()) return format_cap(caps_.cursor_shape, underline ? 4 : 2);
+    if (caps_.linux_cursor) return underline ? "\033[?2c" : "\033[?4c";
+    return {};
+}
+
+std::string Renderer::shape_reset() const {
+    // DECSCUSR 0 is the user's own shape; some entries' Se forces a block.
+    if (caps_.cursor_shape == "\033[%p1%d q") return "\033[0 q";
+    if (!caps_.cursor_shape_reset.empty()) return caps_.cursor_shape_reset;
+    if (caps_.linux_cursor) return "\033[?0c";
+    return {};
+}
+
+}  // namespace host

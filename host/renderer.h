@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/screen_types.h"
+#include "host/glyph_table.h"
+#include "host/terminal_caps.h"
+
+namespace console {
+class TextConsole;
+}
+
+namespace host {
+
+// What the display is to show: the console's cells and its cursor.
+struct Frame {
+    std::array<console::ScreenCell, console::screen_rows * console::screen_columns> cells{};
+    console::CursorPosition cursor;
+    bool cursor_visible = false;
+    console::CursorShape cursor_shape = console::CursorShape::underline;
+
+    console::ScreenCell& at(int row, int column) { return cells[(row - 1) * console::screen_columns + column - 1]; }
+    const console::ScreenCell& at(int row, int column) const {
+        return cells[(row - 1) * console::screen_columns + column - 1];
+    }
+    static Frame of(const console::TextConsole& console);
+};
+
+// Turns frames into the bytes that bring the terminal from what it shows to
+// the frame: only changed cells, with the cheapest cursor moves and one SGR
+// change at a time, autowrap off, the 80 x 25 cells at the top left. On a
+// terminal smaller than that it shows what fits, with a notice on the last
+// visible row.
+class Renderer {
+public:
+    Renderer(const TerminalCaps& caps, int rows, int columns);
+
+    // The terminal's size; a change repaints the whole screen.
+    void resize(int rows, int columns);
+    bool too_small() const { return rows_ < console::screen_rows || columns_ < console::screen_columns; }
+    // The terminal's content and modes are no longer known: the next frame
+    // clears and repaints everything.
+    void invalidate() { screen_known_ = false; }
+
+    std::string render(const Frame& frame);
+    // The last frame, then the terminal handed back: cursor shown on the
+    // cursor cell in its original shape, colours reset, autowrap on.
+    std::string release(const Frame& frame);
+    // What a crash handler sends: colours, autowrap, keypad and cursor back.
+    std::string emergency_restore() const;
+
+private:
+    struct Shown {
+        console::ScreenCell cell;
+        bool known = false;
+    };
+
+    int visible_rows() const;
+    int visible_columns() const;
+    console::ScreenCell target(const Frame& frame, int row, int column) const;
+    Shown& shown(int row, int column) { return shown_[(row - 1) * console::screen_columns + column - 1]; }
+    const Shown& shown(int row, int column) const {
+        return shown_[(row - 1) * console::screen_columns + column - 1];
+    }
+
+    void reset_screen(std::string& out);
+    void draw_cells(const Frame& frame, std::string& out);
+    void place_cursor(const Frame& frame, std::string& out);
+    void move_to(int row, int column, std::string& out);
+    std::string cheapest_move(int row, int column) const;
+    bool rewrite_gap(int row, int column, std::string& out);
+    void set_pen(console::ScreenCell cell, std::string& out);
+    void put_glyph(int row, int column, console::ScreenCell cell, std::string& out);
+    std::string shape_control(console::CursorShape shape) const;
+    std::string shape_reset() const;
+
+    TerminalCaps caps_;
+    GlyphTable glyphs_;
+    int rows_;
+    int columns_;
+    bool releasing_ = false;
+
+    // What the terminal shows and which modes it is in, as far as known.
+    bool screen_known_ = false;
+    std::array<Shown, console::screen_rows * console::screen_columns> shown_{};
+    int cursor_row_ = 1;
+    int cursor_column_ = 1;
+    bool cursor_known_ = false;
+    std::optional<console::TextAttribute> pen_;
+    bool line_drawing_ = false;
+    std::optional<bool> cursor_shown_;
+    std::optional<console::CursorShape> shape_;
+    bool shape_changed_ = false;
+};
+
+// The SGR parameters that set `to` (all of them when `from` is unknown, else
+// only what differs), e.g. "0;33;44"; empty when nothing changes.
+std::string sgr_change(ColorDepth depth, std::optional<console::TextAttribute> from, console::TextAttribute to);
+
+}  // namespace host

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace host {
+
+// How many colours the terminal can show for the sixteen PC colours.
+enum class ColorDepth { none, eight, sixteen, truecolor };
+
+// How glyphs reach the terminal: as UTF-8, as raw code-page-437 bytes, or
+// through the terminal's line drawing and plain ASCII.
+enum class Charset { utf8, cp437, other };
+
+// The control strings and facts of one terminal. Strings are terminfo
+// templates for tiparm; an empty string means the terminal lacks it.
+struct TerminalCaps {
+    std::string cup = "\033[%i%p1%d;%p2%dH";
+    std::string cr = "\r";
+    std::string cuf = "\033[%p1%dC";
+    std::string cuf1 = "\033[C";
+    std::string cub = "\033[%p1%dD";
+    std::string cub1 = "\b";
+    std::string cuu = "\033[%p1%dA";
+    std::string cud = "\033[%p1%dB";
+    std::string hpa = "\033[%i%p1%dG";
+    std::string vpa = "\033[%i%p1%dd";
+    std::string ech = "\033[%p1%dX";
+    std::string clear = "\033[H\033[2J";
+    std::string sgr0 = "\033[m";
+    std::string civis = "\033[?25l";
+    std::string cnorm = "\033[?25h";
+    std::string rmam = "\033[?7l";
+    std::string smam = "\033[?7h";
+    std::string smkx = "\033[?1h\033=";
+    std::string rmkx = "\033[?1l\033>";
+    std::string smacs = "\033(0";
+    std::string rmacs = "\033(B";
+    std::string bel = "\a";
+    // Cursor shape: Ss takes a DECSCUSR number; Se resets.
+    std::string cursor_shape = "\033[%p1%d q";
+    std::string cursor_shape_reset;
+    // The Linux console's own cursor-shape control (CSI ? n c) instead of Ss.
+    bool linux_cursor = false;
+    std::string sync_begin = "\033[?2026h";
+    std::string sync_end = "\033[?2026l";
+    // VT100 line-drawing character -> the terminal's character (terminfo acsc).
+    std::map<char, char> acs;
+    ColorDepth colors = ColorDepth::sixteen;
+    bool bce = true;
+    Charset charset = Charset::utf8;
+};
+
+// The terminal's capabilities from terminfo for TERM on `fd`, with xterm's
+// strings where the entry lacks an essential one (or all of them when TERM is
+// unknown); the colour depth from terminfo and COLORTERM; the charset from the
+// locale.
+TerminalCaps load_terminal_caps(int fd);
+
+// The charset of the user's locale (LC_CTYPE from the environment). The
+// process's own locale is left as it was.
+Charset locale_charset();
+
+// A terminfo template with its parameters filled in; empty for an empty one.
+std::string format_cap(const std::string& cap, int a);
+std::string format_cap(const std::string& cap, int a, int b);
+
+}  // namespace host

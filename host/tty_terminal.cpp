@@ -1,0 +1,247 @@
+#include "host/tty_terminal.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <csignal>
+#include <poll.h>
+
+#include "console/text_console.h"
+#include "host/key_strings.h"
+#include "host/signals.h"
+
+namespace host {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr auto refresh = std::chrono::microseconds(16667);
+constexpr auto escape_timeout = std::chrono::milliseconds(25);
+// A hold with at least this many changed cells is a screen being drawn.
+constexpr int bulk_cells = 400;
+// How long the hand-back may wait for a terminal that does not read.
+constexpr int release_timeout_ms = 200;
+
+struct Size {
+    int rows;
+    int columns;
+};
+
+// An unknown size counts as the full 80 x 25.
+Size size_of(const Tty& tty) {
+    int rows = 0;
+    int columns = 0;
+    tty.size(rows, columns);
+    if (rows <= 0 || columns <= 0) return {console::screen_rows, console::screen_columns};
+    return {rows, columns};
+}
+
+int milliseconds_until(steady_clock::time_point when) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - steady_clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+}
+
+}  // namespace
+
+std::unique_ptr<TtyTerminal> TtyTerminal::open() {
+    auto tty = std::make_unique<Tty>();
+    if (tty->fd() < 0) return nullptr;
+    return std::unique_ptr<TtyTerminal>(new TtyTerminal(std::move(tty)));
+}
+
+TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty)
+    : tty_(std::move(tty)),
+      caps_(load_terminal_caps(tty_->fd())),
+      renderer_(caps_, size_of(*tty_).rows, size_of(*tty_).columns),
+      decoder_(load_key_strings(), caps_.charset == Charset::utf8) {
+    tty_->enter_raw();
+    signals::set_deferred(true);
+    arm_crash_restore();
+}
+
+TtyTerminal::~TtyTerminal() {
+    if (released_) return;
+    std::string_view restore(armed_restore_);
+    tty_->write_all(restore, -1, release_timeout_ms);
+    tty_->restore();
+    signals::set_deferred(false);
+    signals::clear_crash_restore();
+}
+
+void TtyTerminal::present(const console::TextConsole& console, bool hold) {
+    if (released_) return;
+    take_signals();
+    act_on_signals();
+    const Frame frame = Frame::of(console);
+    // The change set is what changed since the last present, drawn or not.
+    const int changes = static_cast<int>(
+        std::inner_product(frame.cells.begin(), frame.cells.end(), presented_.cells.begin(), 0, std::plus<>(),
+                           std::not_equal_to<>()));
+    presented_ = frame;
+    if (hold && changes >= bulk_cells) return;
+    draw(frame);
+    if (hold) wait_refresh();
+}
+
+void TtyTerminal::collect_keys(std::deque<console::KeyEvent>& queue, bool wait) {
+    if (released_) return;
+    pump(0);
+    while (wait && keys_.empty()) {
+        pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1);
+    }
+    queue.insert(queue.end(), keys_.begin(), keys_.end());
+    keys_.clear();
+}
+
+void TtyTerminal::bell() {
+    if (!released_) write(caps_.bel);
+}
+
+void TtyTerminal::release(const console::TextConsole& console) {
+    if (released_) return;
+    take_signals();
+    last_ = Frame::of(console);
+    drawn_ = true;
+    hand_back();
+    signals::set_deferred(false);
+    signals::clear_crash_restore();
+    released_ = true;
+}
+
+void TtyTerminal::hand_back() {
+    const std::string bytes = drawn_ ? renderer_.release(last_) : renderer_.emergency_restore();
+    std::string_view rest(bytes);
+    tty_->write_all(rest, -1, release_timeout_ms);
+    tty_->restore();
+}
+
+void TtyTerminal::draw(const Frame& frame) {
+    last_ = frame;
+    drawn_ = true;
+    write(renderer_.render(frame));
+    last_draw_ = steady_clock::now();
+    arm_crash_restore();
+}
+
+void TtyTerminal::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        switch (tty_->write_all(bytes, signals::pipe_fd())) {
+        case Tty::WriteResult::done:
+            return;
+        case Tty::WriteResult::gone:
+            end_run(SIGHUP);
+        case Tty::WriteResult::interrupted:
+            take_signals();
+            break;
+        }
+    }
+}
+
+void TtyTerminal::wait_refresh() {
+    const auto until = last_draw_ + refresh;
+    while (steady_clock::now() < until) {
+        pollfd fd{signals::pipe_fd(), POLLIN, 0};
+        if (::poll(&fd, 1, milliseconds_until(until)) > 0) {
+            take_signals();
+            act_on_signals();
+        }
+    }
+}
+
+void TtyTerminal::pump(int timeout_ms) {
+    pollfd fds[2] = {{tty_->fd(), POLLIN, 0}, {signals::pipe_fd(), POLLIN, 0}};
+    if (::poll(fds, 2, timeout_ms) > 0) {
+        if ((fds[1].revents & POLLIN) != 0) {
+            take_signals();
+            act_on_signals();
+        }
+        if (fds[0].revents != 0) read_keys();
+    }
+    check_escape_timeout();
+}
+
+void TtyTerminal::read_keys() {
+    char buffer[256];
+    for (;;) {
+        const int n = tty_->read_some(buffer, sizeof buffer);
+        if (n < 0) end_run(SIGHUP);
+        if (n == 0) return;
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
+        last_byte_ = steady_clock::now();
+    }
+}
+
+void TtyTerminal::check_escape_timeout() {
+    if (decoder_.has_partial() && steady_clock::now() - last_byte_ >= escape_timeout) decoder_.timeout(keys_);
+}
+
+void TtyTerminal::take_signals() {
+    for (const int sig : signals::take_pending()) {
+        if (sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) end_run(sig);
+        signals_.push_back(sig);
+    }
+}
+
+void TtyTerminal::act_on_signals() {
+    std::vector<int> pending;
+    pending.swap(signals_);
+    for (const int sig : pending) {
+        switch (sig) {
+        case SIGINT:
+            // Ctrl-Break.
+            keys_.push_back({0, 0});
+            break;
+        case SIGWINCH:
+            resize();
+            break;
+        case SIGTSTP:
+            suspend();
+            break;
+        case SIGCONT:
+            resume();
+            break;
+        }
+    }
+}
+
+void TtyTerminal::resize() {
+    const Size size = size_of(*tty_);
+    renderer_.resize(size.rows, size.columns);
+    if (drawn_) draw(last_);
+}
+
+void TtyTerminal::suspend() {
+    hand_back();
+    signals::stop_process();
+    // Continued: the shell may have changed the modes meanwhile; note them afresh.
+    tty_->enter_raw();
+    take_signals();
+    std::erase(signals_, SIGCONT);
+    const Size size = size_of(*tty_);
+    renderer_.resize(size.rows, size.columns);
+    if (drawn_) draw(last_);
+}
+
+void TtyTerminal::resume() {
+    tty_->reapply_raw();
+    const Size size = size_of(*tty_);
+    renderer_.resize(size.rows, size.columns);
+    renderer_.invalidate();
+    if (drawn_) draw(last_);
+}
+
+void TtyTerminal::end_run(int sig) {
+    hand_back();
+    released_ = true;
+    signals::clear_crash_restore();
+    signals::end_by(sig);
+}
+
+void TtyTerminal::arm_crash_restore() {
+    std::string restore = renderer_.emergency_restore();
+    if (restore == armed_restore_) return;
+    armed_restore_ = std::move(restore);
+    signals::set_crash_restore(tty_->fd(), tty_->found_modes(), armed_restore_);
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+#include "host/key_decoder.h"
+#include "host/renderer.h"
+#include "host/terminal_caps.h"
+#include "host/tty.h"
+
+namespace host {
+
+// The console shown on the controlling terminal and its keys read from it.
+//
+// Pacing: present(hold = false) draws at once. present(hold = true) draws a
+// small change at once and then sleeps until one display refresh has passed,
+// so that every state of a cell stays visible for a refresh (keys typed
+// meanwhile wait in the tty); a bulk change (a whole screen being drawn) is
+// not drawn then at all, and the next present shows where it ended.
+class TtyTerminal final : public console::Terminal {
+public:
+    // The terminal, or none when the process has no controlling terminal.
+    // Switches the tty to raw input; draws nothing.
+    static std::unique_ptr<TtyTerminal> open();
+    ~TtyTerminal() override;
+
+    void present(const console::TextConsole& console, bool hold) override;
+    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override;
+    void bell() override;
+    void release(const console::TextConsole& console) override;
+
+private:
+    explicit TtyTerminal(std::unique_ptr<Tty> tty);
+
+    void draw(const Frame& frame);
+    void write(std::string_view bytes);
+    void wait_refresh();
+    // Waits up to `timeout_ms` (-1: until something happens) for keys or
+    // signals and takes them in.
+    void pump(int timeout_ms);
+    void read_keys();
+    void check_escape_timeout();
+    // Takes relayed signals in; the ending ones end the run at once.
+    void take_signals();
+    void act_on_signals();
+    void resize();
+    void suspend();
+    void resume();
+    [[noreturn]] void end_run(int sig);
+    // Hands the terminal back with the last frame shown (or only the modes,
+    // when nothing was drawn yet).
+    void hand_back();
+    void arm_crash_restore();
+
+    std::unique_ptr<Tty> tty_;
+    TerminalCaps caps_;
+    Renderer renderer_;
+    KeyDecoder decoder_;
+    // The last frame drawn, and the last one presented (drawn or not).
+    Frame last_;
+    Frame presented_;
+    std::deque<console::KeyEvent> keys_;
+    std::vector<int> signals_;
+    std::chrono::steady_clock::time_point last_draw_;
+    std::chrono::steady_clock::time_point last_byte_;
+    std::string armed_restore_;
+    bool drawn_ = false;
+    bool released_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,421 @@
+#include "e2e/harness.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <vterm.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::string utf8(char32_t ch) {
+    std::string out;
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return out;
+}
+
+Color color_of(const VTermColor& c) {
+    Color color;
+    color.is_default = VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c);
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+        color.indexed = true;
+        color.index = c.indexed.idx;
+    } else {
+        color.red = c.rgb.red;
+        color.green = c.rgb.green;
+        color.blue = c.rgb.blue;
+    }
+    return color;
+}
+
+const std::map<std::string_view, VTermKey>& named_keys() {
+    static const std::map<std::string_view, VTermKey> keys = {
+        {"Enter", VTERM_KEY_ENTER}, {"Tab", VTERM_KEY_TAB},       {"Backspace", VTERM_KEY_BACKSPACE},
+        {"Esc", VTERM_KEY_ESCAPE},  {"Up", VTERM_KEY_UP},         {"Down", VTERM_KEY_DOWN},
+        {"Left", VTERM_KEY_LEFT},   {"Right", VTERM_KEY_RIGHT},   {"Ins", VTERM_KEY_INS},
+        {"Del", VTERM_KEY_DEL},     {"Home", VTERM_KEY_HOME},     {"End", VTERM_KEY_END},
+        {"PgUp", VTERM_KEY_PAGEUP}, {"PgDn", VTERM_KEY_PAGEDOWN},
+    };
+    return keys;
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The child's environment: ours without the terminal and locale settings,
+// then the session's.
+std::vector<std::string> child_environment(const Options& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name == "TERM" || name == "LANG" || name.starts_with("LC_") || name == "COLORTERM" ||
+            name == "LINES" || name == "COLUMNS" || name == "LOCPATH") {
+            continue;
+        }
+        env.emplace_back(entry);
+    }
+    env.push_back("TERM=" + options.term);
+    env.push_back("LC_ALL=" + options.locale);
+    for (const std::string& extra : options.environment) env.push_back(extra);
+    return env;
+}
+
+}  // namespace
+
+Color indexed(int index) {
+    Color c;
+    c.indexed = true;
+    c.index = index;
+    return c;
+}
+
+Color rgb(std::uint32_t value) {
+    Color c;
+    c.red = static_cast<std::uint8_t>(value >> 16);
+    c.green = static_cast<std::uint8_t>(value >> 8);
+    c.blue = static_cast<std::uint8_t>(value);
+    return c;
+}
+
+std::string describe(const Color& c) {
+    char text[64];
+    if (c.indexed) {
+        std::snprintf(text, sizeof text, "index %d%s", c.index, c.is_default ? " (default)" : "");
+    } else {
+        std::snprintf(text, sizeof text, "rgb %02X%02X%02X%s", c.red, c.green, c.blue,
+                      c.is_default ? " (default)" : "");
+    }
+    return text;
+}
+
+struct VtScreen::Impl {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermState* state = nullptr;
+
+    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+        auto* self = static_cast<VtScreen*>(user);
+        switch (prop) {
+        case VTERM_PROP_ALTSCREEN:
+            if (value->boolean) self->altscreen_entered_ = true;
+            break;
+        case VTERM_PROP_CURSORVISIBLE:
+            self->cursor_visible_ = value->boolean;
+            break;
+        case VTERM_PROP_CURSORSHAPE:
+            self->cursor_shape_ = value->number;
+            break;
+        case VTERM_PROP_CURSORBLINK:
+            self->cursor_blink_ = value->boolean;
+            break;
+        default:
+            break;
+        }
+        return 1;
+    }
+    static int bell(void* user) {
+        ++static_cast<VtScreen*>(user)->bells_;
+        return 1;
+    }
+    static int pushline(int, const VTermScreenCell*, void* user) {
+        ++static_cast<VtScreen*>(user)->scrolled_lines_;
+        return 1;
+    }
+    static void output(const char* bytes, size_t length, void* user) {
+        auto* self = static_cast<VtScreen*>(user);
+        if (self->sink_) self->sink_(std::string_view(bytes, length));
+    }
+};
+
+VtScreen::VtScreen(int rows, int columns) : impl_(std::make_unique<Impl>()), rows_(rows), columns_(columns) {
+    static const VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c{};
+        c.settermprop = Impl::settermprop;
+        c.bell = Impl::bell;
+        c.sb_pushline = Impl::pushline;
+        return c;
+    }();
+    impl_->vt = vterm_new(rows, columns);
+    vterm_set_utf8(impl_->vt, 1);
+    impl_->screen = vterm_obtain_screen(impl_->vt);
+    impl_->state = vterm_obtain_state(impl_->vt);
+    vterm_screen_enable_altscreen(impl_->screen, 1);
+    vterm_screen_set_callbacks(impl_->screen, &callbacks, this);
+    vterm_output_set_callback(impl_->vt, Impl::output, this);
+    vterm_screen_reset(impl_->screen, 1);
+}
+
+VtScreen::~VtScreen() { vterm_free(impl_->vt); }
+
+void VtScreen::write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(impl_->screen);
+}
+
+void VtScreen::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(impl_->vt, rows, columns);
+    vterm_screen_flush_damage(impl_->screen);
+}
+
+Cell VtScreen::cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(impl_->screen, VTermPos{row - 1, column - 1}, &c);
+    Cell cell;
+    cell.ch = c.chars[0] == 0 ? U' ' : c.chars[0];
+    cell.fg = color_of(c.fg);
+    cell.bg = color_of(c.bg);
+    cell.bold = c.attrs.bold != 0;
+    cell.blink = c.attrs.blink != 0;
+    cell.reverse = c.attrs.reverse != 0;
+    return cell;
+}
+
+std::string VtScreen::row_text(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+        text += utf8(cell(row, column).ch);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string VtScreen::text() const {
+    std::string all;
+    for (int row = 1; row <= rows_; ++row) all += row_text(row) + "\n";
+    return all;
+}
+
+int VtScreen::cursor_row() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(impl_->state, &pos);
+    return pos.row + 1;
+}
+
+int VtScreen::cursor_column() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(impl_->state, &pos);
+    return pos.col + 1;
+}
+
+void VtScreen::key(std::string_view name) {
+    int mod = VTERM_MOD_NONE;
+    for (;;) {
+        if (name.size() > 6 && name.starts_with("Shift-")) {
+            mod |= VTERM_MOD_SHIFT;
+            name.remove_prefix(6);
+        } else if (name.size() > 5 && name.starts_with("Ctrl-")) {
+            mod |= VTERM_MOD_CTRL;
+            name.remove_prefix(5);
+        } else if (name.size() > 4 && name.starts_with("Alt-")) {
+            mod |= VTERM_MOD_ALT;
+            name.remove_prefix(4);
+        } else {
+            break;
+        }
+    }
+    const auto modifier = static_cast<VTermModifier>(mod);
+    if (const auto it = named_keys().find(name); it != named_keys().end()) {
+        vterm_keyboard_key(impl_->vt, it->second, modifier);
+    } else if (name.size() >= 2 && name[0] == 'F') {
+        vterm_keyboard_key(impl_->vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(std::atoi(name.data() + 1))), modifier);
+    } else if (name.size() == 1) {
+        vterm_keyboard_unichar(impl_->vt, static_cast<unsigned char>(name[0]), modifier);
+    } else {
+        std::fprintf(stderr, "harness: unknown key name %.*s\n", static_cast<int>(name.size()), name.data());
+        std::abort();
+    }
+}
+
+bool Ending::exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool Ending::killed_by(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+std::string Ending::describe() const {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+Session::Session(Options options) : screen_(options.rows, options.columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+        std::perror("openpty");
+        std::abort();
+    }
+    tcgetattr(slave, &modes_before_);
+    const std::vector<std::string> env = child_environment(options);
+    pid_ = fork();
+    if (pid_ == 0) {
+        ::close(master_);
+        login_tty(slave);
+        if (!options.stdin_path.empty()) {
+            const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+            dup2(fd, 0);
+        }
+        if (!options.stdout_path.empty()) {
+            const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+        }
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(options.binary.c_str()), nullptr};
+        execve(options.binary.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    ::close(slave);
+    set_nonblocking(master_);
+    screen_.on_output([this](std::string_view bytes) { send(bytes); });
+}
+
+Session::~Session() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    ::close(master_);
+}
+
+void Session::read_available(int timeout_ms) {
+    if (output_closed_) {
+        if (timeout_ms > 0) usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return;
+    }
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<std::size_t>(n));
+            screen_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // EIO: no one holds the pty's other side any more.
+        if (n == 0 || errno != EAGAIN) output_closed_ = true;
+        return;
+    }
+}
+
+bool Session::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        read_available(10);
+    }
+}
+
+bool Session::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
+    return wait_until([&] { return screen_.text().find(text) != std::string::npos; }, timeout);
+}
+
+void Session::pump(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until) read_available(5);
+}
+
+void Session::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            read_available(5);
+        } else {
+            return;
+        }
+    }
+}
+
+void Session::resize(int rows, int columns) {
+    screen_.resize(rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void Session::signal(int sig) { kill(pid_, sig); }
+
+bool Session::running() {
+    if (ending_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ending_ = Ending{status};
+        return false;
+    }
+    return true;
+}
+
+std::optional<Ending> Session::wait_exit(std::chrono::milliseconds timeout) {
+    if (!wait_until([this] { return !running(); }, timeout)) return std::nullopt;
+    // What the program wrote last is still in the pty.
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (!output_closed_ && std::chrono::steady_clock::now() < until) read_available(10);
+    return ending_;
+}
+
+termios Session::modes() const {
+    termios modes{};
+    tcgetattr(master_, &modes);
+    return modes;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string describe_modes(const termios& m) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%x:%x:%x:%x", static_cast<unsigned>(m.c_iflag), static_cast<unsigned>(m.c_oflag),
+                  static_cast<unsigned>(m.c_cflag), static_cast<unsigned>(m.c_lflag));
+    std::string out = text;
+    for (const cc_t c : m.c_cc) {
+        std::snprintf(text, sizeof text, ":%x", static_cast<unsigned>(c));
+        out += text;
+    }
+    return out;
+}
+
+}  // namespace e2e
