@@ -1,7 +1,9 @@
-# Installation of the manual page and the Debian package.
+# Delivery: installation with the manual page, the Debian package, and the
+# pictures of the program for the documentation.
 #
-#   cmake --install <build>              bin/apply and share/man/man1/apply.1.gz
-#   cmake --build <build> --target package   apply_<version>_<arch>.deb
+#   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz
+#   cmake --build <build> --target package        apply_<version>_<arch>.deb
+#   cmake --build <build> --target doc_pictures   doc/title-screen.svg, doc/form.svg
 
 include(GNUInstallDirs)
 
@@ -55,3 +57,9 @@ else()
 endif()
 
 include(CPack)
+
+# The pictures run the real binary through the end-to-end harness, which is
+# built with the tests.
+if(TARGET e2e_harness)
+  add_subdirectory(tools)
+endif()
