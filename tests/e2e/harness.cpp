@@ -88,6 +88,29 @@ std::vector<std::string> child_environment(const Options& options) {
     return env;
 }
 
+// In the child: forks the program into its own process group, makes that the
+// terminal's foreground, waits for it and ends as it ended. Returns in the
+// program's process.
+void run_as_job(int report_fd) {
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        while (tcgetpgrp(0) != getpid()) usleep(1000);
+        return;
+    }
+    setpgid(job, job);
+    tcsetpgrp(0, job);
+    ::close(report_fd);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        std::signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
 }  // namespace
 
 Color indexed(int index) {
@@ -278,10 +301,19 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
     }
     tcgetattr(slave, &modes_before_);
     const std::vector<std::string> env = child_environment(options);
+    int report[2];
+    if (pipe(report) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
         ::close(master_);
+        ::close(report[0]);
         login_tty(slave);
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (options.job_control) run_as_job(report[1]);
+        const pid_t self = getpid();
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &self, sizeof self);
+        ::close(report[1]);
         if (!options.stdin_path.empty()) {
             const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
             dup2(fd, 0);
@@ -290,8 +322,6 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
             const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
         }
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
@@ -300,6 +330,9 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
         _exit(127);
     }
     ::close(slave);
+    ::close(report[1]);
+    if (::read(report[0], &program_, sizeof program_) != sizeof program_) program_ = pid_;
+    ::close(report[0]);
     set_nonblocking(master_);
     screen_.on_output([this](std::string_view bytes) { send(bytes); });
 }
@@ -374,7 +407,7 @@ void Session::resize(int rows, int columns) {
     ioctl(master_, TIOCSWINSZ, &size);
 }
 
-void Session::signal(int sig) { kill(pid_, sig); }
+void Session::signal(int sig) { kill(program_, sig); }
 
 bool Session::running() {
     if (ending_) return false;

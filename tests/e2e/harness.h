@@ -103,6 +103,9 @@ struct Options {
     std::string stdin_path;
     std::string stdout_path;
     std::string binary = APPLY_BINARY;
+    // Run the program as a shell runs a job: in its own foreground process
+    // group under a parent in the same session, so that SIGTSTP can stop it.
+    bool job_control = false;
 };
 
 // How a process ended.
@@ -122,7 +125,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     VtScreen& screen() { return screen_; }
-    pid_t pid() const { return pid_; }
+    // The program's process.
+    pid_t pid() const { return program_; }
 
     // Reads output until `done` holds or the time runs out; whether it held.
     bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
@@ -153,7 +157,8 @@ private:
 
     VtScreen screen_;
     int master_ = -1;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;  // the child, the program or its job-control parent
+    pid_t program_ = -1;
     std::optional<Ending> ending_;
     bool output_closed_ = false;
     termios modes_before_{};

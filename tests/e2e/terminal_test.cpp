@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::string_view prompt = "What Should I call the application file";
+
+bool title_shown(Session& s) { return s.wait_for_text("Quorvane Application"); }
+
+void expect_terminal_given_back(Session& s) {
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_before()))
+        << describe_modes(s.modes()) << " vs " << describe_modes(s.modes_before());
+    EXPECT_TRUE(s.screen().cursor_visible());
+    EXPECT_FALSE(s.screen().alternate_screen_entered());
+    const std::string& out = s.output();
+    EXPECT_NE(out.find("\033[?7h", out.rfind("\033[?7l")), std::string::npos) << "autowrap not given back";
+}
+
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+// The run ends at once as the signal's default would, the terminal given back.
+TEST_P(EndingSignal, OnTheTitleScreenGivesTheTerminalBack) {
+    Session s;
+    ASSERT_TRUE(title_shown(s));
+    s.signal(GetParam());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->killed_by(GetParam())) << end->describe();
+    expect_terminal_given_back(s);
+    // The last screen stays, the cursor on the console's cursor cell as last
+    // shown: somewhere in the spinner's row or at the start of the next.
+    EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
+    EXPECT_EQ(s.screen().scrolled_lines(), 0);
+    const int row = s.screen().cursor_row();
+    const int column = s.screen().cursor_column();
+    EXPECT_TRUE((row == 4 && column >= 1 && column <= 13) || (row == 5 && column == 1)) << row << "," << column;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
+    Options options;
+    options.job_control = true;
+    Session s(options);
+    ASSERT_TRUE(title_shown(s));
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes(), s.modes_before()); })) << "modes not given back";
+    EXPECT_TRUE(s.screen().cursor_visible());
+    // Someone writes on the terminal while the program is stopped.
+    s.screen().write("\033[H\033[2Jshell was here");
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().row_text(2) == "Quorvane Application"; }));
+    EXPECT_TRUE(s.wait_until([&] { return !same_modes(s.modes(), s.modes_before()); })) << "not raw again";
+    EXPECT_EQ(s.screen().text().find("shell was here"), std::string::npos);
+    s.key("x");
+    EXPECT_TRUE(s.wait_for_text(prompt));
+    s.key("Enter");
+    ASSERT_TRUE(s.wait_exit());
+    expect_terminal_given_back(s);
+}
+
+TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
+    Session s;
+    ASSERT_TRUE(title_shown(s));
+    s.resize(20, 60);
+    ASSERT_TRUE(s.wait_for_text("80x25 needed")) << s.screen().text();
+    EXPECT_NE(s.screen().row_text(20).find("now 60x20"), std::string::npos) << s.screen().row_text(20);
+    EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
+    s.resize(25, 80);
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().text().find("80x25 needed") == std::string::npos; }));
+    // Rows the emulator added on growing are the terminal's default until repainted.
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cell(25, 80).bg == indexed(0); }))
+        << describe(s.screen().cell(25, 80).bg);
+    for (int row = 5; row <= 25; ++row) {
+        EXPECT_EQ(s.screen().row_text(row), "") << row;
+        EXPECT_EQ(s.screen().cell(row, 70).bg, indexed(0)) << row;
+    }
+    EXPECT_EQ(s.screen().row_text(1), "────────────────────");
+}
+
+TEST(Terminal, LargerThanTheScreenDrawsAtTheTopLeft) {
+    Options options;
+    options.rows = 40;
+    options.columns = 120;
+    Session s(options);
+    ASSERT_TRUE(title_shown(s));
+    EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
+    EXPECT_EQ(s.screen().text().find("needed"), std::string::npos);
+    // Nothing drawn outside the 80 x 25 cells.
+    EXPECT_TRUE(s.screen().cell(30, 100).bg.is_default);
+    EXPECT_TRUE(s.screen().cell(10, 81).bg.is_default);
+}
+
+TEST(Terminal, RedirectedStandardInputAndOutputStillDrawOnTheControllingTerminal) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("e2e_redirect_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in") << "\r\n";
+    Options options;
+    options.stdin_path = (dir / "in").string();
+    options.stdout_path = (dir / "out").string();
+    Session s(options);
+    ASSERT_TRUE(title_shown(s));
+    s.key("x");
+    // The empty name comes from the redirected input.
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    expect_terminal_given_back(s);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        execl(APPLY_BINARY, APPLY_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string written;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) written.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(written.find('\033'), std::string::npos) << written;
+}
+
+// A locale whose charset is code page 437 gets the glyphs as raw bytes.
+TEST(Terminal, Cp437LocaleGetsRawBytes) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("e2e_locale_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string command = "localedef -i C -f IBM437 " + (dir / "C.IBM437").string() + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(dir / "C.IBM437")) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "no IBM437 locale can be made here (localedef, the locales data)";
+    }
+    Options options;
+    options.locale = "C.IBM437";
+    options.environment = {"LOCPATH=" + dir.string()};
+    Session s(options);
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find("Quorvane Application") != std::string::npos; }));
+    s.pump(100ms);
+    const std::string& out = s.output();
+    EXPECT_NE(out.find(std::string(20, '\xC4')), std::string::npos) << "no raw line of code 196";
+    EXPECT_EQ(out.find("\xE2\x94\x80"), std::string::npos) << "UTF-8 sent";
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace e2e
