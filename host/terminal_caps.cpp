@@ -54,6 +54,10 @@ std::string format_cap(const std::string& cap, int a, int b) {
     return cap.empty() ? std::string() : tiparm(cap.c_str(), a, b);
 }
 
+std::map<char, char> xterm_line_drawing() {
+    return parse_acsc("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+}
+
 Charset locale_charset() {
     const char* old = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = old != nullptr ? old : "C";
@@ -72,7 +76,6 @@ Charset locale_charset() {
 TerminalCaps load_terminal_caps(int fd) {
     TerminalCaps caps;
     caps.charset = locale_charset();
-    caps.acs = parse_acsc("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
     int err = 0;
     if (setupterm(nullptr, fd, &err) != OK) {
         if (colorterm_truecolor()) caps.colors = ColorDepth::truecolor;

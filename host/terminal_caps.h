@@ -12,6 +12,9 @@ enum class ColorDepth { none, eight, sixteen, truecolor };
 // through the terminal's line drawing and plain ASCII.
 enum class Charset { utf8, cp437, other };
 
+// xterm's line drawing: every VT100 line-drawing character as itself.
+std::map<char, char> xterm_line_drawing();
+
 // The control strings and facts of one terminal. Strings are terminfo
 // templates for tiparm; an empty string means the terminal lacks it.
 struct TerminalCaps {
@@ -45,7 +48,7 @@ struct TerminalCaps {
     std::string sync_begin = "\033[?2026h";
     std::string sync_end = "\033[?2026l";
     // VT100 line-drawing character -> the terminal's character (terminfo acsc).
-    std::map<char, char> acs;
+    std::map<char, char> acs = xterm_line_drawing();
     ColorDepth colors = ColorDepth::sixteen;
     bool bce = true;
     Charset charset = Charset::utf8;
