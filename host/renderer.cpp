@@ -31,10 +31,10 @@ std::string rgb(int pc) {
 
 bool blank_glyph(std::uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 0xFF; }
 
-// Blanks look alike whatever their foreground and blink: only the
-// background shows.
+// The blank glyphs look alike. Their foreground still matters: terminals
+// (and the PC) draw the cursor over a cell in its foreground colour.
 ScreenCell visual(ScreenCell cell) {
-    if (blank_glyph(cell.glyph)) return {' ', static_cast<TextAttribute>(cell.attribute & 0x70)};
+    if (blank_glyph(cell.glyph)) cell.glyph = ' ';
     return cell;
 }
 
@@ -277,9 +277,7 @@ bool Renderer::rewrite_gap(int row, int column, std::string& out) {
         const Shown& s = shown(row, c);
         if (!s.known) return false;
         const GlyphBytes& glyph = glyphs_[s.cell.glyph];
-        const bool blank = blank_glyph(s.cell.glyph);
-        const bool same_pen = blank ? (s.cell.attribute & 0x70) == (*pen_ & 0x70) : s.cell.attribute == *pen_;
-        if (!same_pen || glyph.line_drawing != line_drawing_) return false;
+        if (s.cell.attribute != *pen_ || glyph.line_drawing != line_drawing_) return false;
         bytes += glyph.bytes;
     }
     if (bytes.size() >= cheapest_move(row, column).size()) return false;
@@ -288,8 +286,6 @@ bool Renderer::rewrite_gap(int row, int column, std::string& out) {
 }
 
 void Renderer::set_pen(ScreenCell cell, std::string& out) {
-    // A blank needs only its background.
-    if (pen_ && blank_glyph(cell.glyph) && (*pen_ & 0x70) == (cell.attribute & 0x70)) return;
     const std::string params = sgr_change(caps_.colors, pen_, cell.attribute);
     if (!params.empty()) out += "\033[" + params + "m";
     pen_ = cell.attribute;
