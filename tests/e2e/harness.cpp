@@ -310,6 +310,7 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
         login_tty(slave);
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        if (options.ignore_hangup) std::signal(SIGHUP, SIG_IGN);
         if (options.job_control) run_as_job(report[1]);
         const pid_t self = getpid();
         [[maybe_unused]] const ssize_t n = ::write(report[1], &self, sizeof self);
@@ -343,7 +344,7 @@ Session::~Session() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
 }
 
 void Session::read_available(int timeout_ms) {
@@ -408,6 +409,12 @@ void Session::resize(int rows, int columns) {
 }
 
 void Session::signal(int sig) { kill(program_, sig); }
+
+void Session::hang_up() {
+    ::close(master_);
+    master_ = -1;
+    output_closed_ = true;
+}
 
 bool Session::running() {
     if (ending_) return false;

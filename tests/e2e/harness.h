@@ -106,6 +106,8 @@ struct Options {
     // Run the program as a shell runs a job: in its own foreground process
     // group under a parent in the same session, so that SIGTSTP can stop it.
     bool job_control = false;
+    // Start the program with SIGHUP ignored, as nohup does.
+    bool ignore_hangup = false;
 };
 
 // How a process ended.
@@ -139,6 +141,8 @@ public:
     // A new window size, as a terminal reports it (the program gets SIGWINCH).
     void resize(int rows, int columns);
     void signal(int sig);
+    // The terminal goes away: the pty's master side is closed.
+    void hang_up();
 
     // Waits for the process to end, reading its output meanwhile.
     std::optional<Ending> wait_exit(std::chrono::milliseconds timeout = 10s);

@@ -49,6 +49,48 @@ TEST_P(EndingSignal, OnTheTitleScreenGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+class HangUp : public ::testing::TestWithParam<bool> {};
+
+// The terminal gone: the run ends, without blocking or spinning; as SIGHUP
+// does, or with status 0 when SIGHUP was found ignored (the writes fail).
+TEST_P(HangUp, EndsTheRun) {
+    const bool ignored = GetParam();
+    Options options;
+    options.ignore_hangup = ignored;
+    Session s(options);
+    ASSERT_TRUE(title_shown(s));
+    s.hang_up();
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    if (ignored) {
+        EXPECT_TRUE(end->exited(0)) << end->describe();
+    } else {
+        EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, HangUp, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HangupIgnored" : "HangupSignal"; });
+
+TEST(Terminal, CursorShownOnlyWhileALineIsTypedInTwoShapes) {
+    Session s;
+    ASSERT_TRUE(title_shown(s));
+    EXPECT_FALSE(s.screen().cursor_visible());
+    s.key("x");
+    ASSERT_TRUE(s.wait_for_text(prompt));
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cursor_visible(); }));
+    EXPECT_EQ(s.screen().cursor_row(), 2);
+    EXPECT_EQ(s.screen().cursor_column(), 2);
+    EXPECT_EQ(s.screen().cursor_shape(), 2);  // underline while typing overwrites
+    s.key("Ins");
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().cursor_shape() == 1; }));  // block while inserting
+    s.key("Enter");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_TRUE(s.screen().cursor_visible());
+    // The shape is the user's again.
+    EXPECT_NE(s.output().rfind("\033[0 q"), std::string::npos);
+}
+
 TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
     Options options;
     options.job_control = true;
