@@ -123,6 +123,8 @@ const Change changes[] = {
      1200},
 };
 
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
 class RendererChange : public ::testing::TestWithParam<Change> {};
 
 TEST_P(RendererChange, ShowsTheFrameWithFewBytes) {

@@ -133,6 +133,10 @@ struct ColourCase {
     Color black_bg;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.term << (c.environment.empty() ? "" : " with 24-bit colour");
+}
+
 class TitleColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TitleColours, MapThePcPaletteOntoTheTerminal) {
