@@ -1,0 +1,112 @@
+// Any bytes from the terminal, in any chunks, with the wait for more running
+// out anywhere: only keystrokes the PC keyboard table has come out, never more
+// than bytes went in, and a timeout always leaves the decoder ready for a
+// new key.
+//
+// Input: a flags byte (bit 0: UTF-8 locale; bits 1-2: the terminal's key
+// strings: xterm, the Linux console, none, or strings taken from the input),
+// then chunks, each a header byte (bits 0-4: length, bit 7: the wait runs out
+// after it) and its bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "host/key_decoder.h"
+
+namespace {
+
+using console::KeyEvent;
+
+const host::KeyStrings xterm = {
+    {"kcuu1", "\033OA"},    {"kcud1", "\033OB"},    {"kcub1", "\033OD"},    {"kcuf1", "\033OC"},
+    {"khome", "\033OH"},    {"kend", "\033OF"},     {"kpp", "\033[5~"},     {"knp", "\033[6~"},
+    {"kich1", "\033[2~"},   {"kdch1", "\033[3~"},   {"kcbt", "\033[Z"},     {"kbs", "\177"},
+    {"kf1", "\033OP"},      {"kf5", "\033[15~"},    {"kf12", "\033[24~"},   {"kLFT5", "\033[1;5D"},
+    {"kRIT5", "\033[1;5C"}, {"kUP3", "\033[1;3A"},  {"kDC5", "\033[3;5~"},  {"kHOM5", "\033[1;5H"},
+};
+
+const host::KeyStrings linux_console = {
+    {"kcuu1", "\033[A"},  {"kcud1", "\033[B"},  {"kcub1", "\033[D"},  {"kcuf1", "\033[C"},
+    {"khome", "\033[1~"}, {"kend", "\033[4~"},  {"kcbt", "\033\t"},   {"kbs", "\b"},
+    {"kf1", "\033[[A"},   {"kf5", "\033[[E"},   {"kf6", "\033[17~"},  {"kf12", "\033[24~"},
+};
+
+// The extended keys of the PC keyboard table, by scan code.
+bool in_pc_table(std::uint8_t scan) {
+    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
+           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
+}
+
+// An ordinary key (any code, scan 0), an extended key of the table, or Ctrl-Break.
+bool is_pc_key(const KeyEvent& key) { return key.scan == 0 || (key.code == 0 && in_pc_table(key.scan)); }
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool empty() const { return next_ == size_; }
+    std::uint8_t byte() { return empty() ? 0 : data_[next_++]; }
+    std::string bytes(std::size_t count) {
+        std::string text;
+        while (count-- > 0 && !empty()) text += static_cast<char>(byte());
+        return text;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t next_ = 0;
+};
+
+host::KeyStrings strings_from(Input& input) {
+    const auto& caps = host::key_capabilities();
+    host::KeyStrings strings;
+    for (int count = input.byte() % 8; count > 0; --count) {
+        const std::string& name = caps[input.byte() % caps.size()].name;
+        strings[name] = input.bytes(input.byte() % 8);
+    }
+    return strings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    const std::uint8_t flags = input.byte();
+    host::KeyStrings strings;
+    switch (flags >> 1 & 3) {
+        case 0: strings = xterm; break;
+        case 1: strings = linux_console; break;
+        case 2: break;
+        default: strings = strings_from(input); break;
+    }
+    host::KeyDecoder decoder(strings, flags & 1);
+
+    std::deque<KeyEvent> keys;
+    std::size_t fed = 0;
+    while (!input.empty()) {
+        const std::uint8_t header = input.byte();
+        const std::string chunk = input.bytes(header & 0x1F);
+        decoder.feed(chunk, keys);
+        fed += chunk.size();
+        if (header & 0x80) {
+            decoder.timeout(keys);
+            check(!decoder.has_partial());
+            const std::size_t before = keys.size();
+            decoder.timeout(keys);
+            check(keys.size() == before);
+        }
+        check(keys.size() <= fed);
+    }
+    decoder.timeout(keys);
+    check(!decoder.has_partial());
+    check(keys.size() <= fed);
+    for (const KeyEvent& key : keys) check(is_pc_key(key));
+    return 0;
+}

@@ -1,0 +1,187 @@
+// Any keys, typed one by one or ahead in bursts, from any cursor cell, ending
+// with Enter (or any bytes through redirected standard input): the line never
+// grows past 255 bytes nor holds a byte its key source cannot enter, the cells
+// from where the edit began show exactly the line, and the cursor never rests
+// past the right edge while the editor waits. Break and the end of standard
+// input end the edit as the run's end (ProgramExit) or RunError 62.
+//
+// Input: a flags byte (bit 0: masked echo; bit 1: the keys are standard input;
+// bit 2: the function-key line is on), the start row and column, then either
+// keys, two bytes each (flags: bit 0 ends a burst, bit 1 an extended key; then
+// its character or scan code), or the bytes of standard input.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console_port.h"
+#include "console/key_source.h"
+#include "console/line_editor.h"
+#include "console/text_console.h"
+#include "runtime/file_system.h"
+#include "runtime/run_error.h"
+#include "runtime/run_time.h"
+
+namespace {
+
+using console::KeyEvent;
+
+constexpr console::TextAttribute editor_colours = 0x4E;
+constexpr KeyEvent enter{13, 28};
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Keys typed while the editor waits; the exit pause after a break is
+// answered with Enter.
+class BurstTerminal : public console::Terminal {
+public:
+    std::deque<std::vector<KeyEvent>> bursts;
+    bool pausing = false;
+
+    void present(const console::TextConsole& console, bool) override {
+        if (console.cursor_visible()) check(console.get_cursor().column <= console::screen_columns);
+    }
+    void collect_keys(std::deque<KeyEvent>& queue, bool wait) override {
+        if (!wait) return;
+        if (pausing) {
+            queue.push_back(enter);
+            return;
+        }
+        // The last burst ends with Enter: the editor never waits after it.
+        check(!bursts.empty());
+        queue.insert(queue.end(), bursts.front().begin(), bursts.front().end());
+        bursts.pop_front();
+    }
+    void bell() override {}
+    void release(const console::TextConsole&) override {}
+};
+
+class PauseWatch : public runtime::SystemPort {
+public:
+    explicit PauseWatch(BurstTerminal& terminal) : terminal_(terminal) {}
+    void take_over() override {}
+    void give_back() override {}
+    void pause_briefly() override { terminal_.pausing = true; }
+
+private:
+    BurstTerminal& terminal_;
+};
+
+// Bytes the key source can never put into the line.
+bool can_enter(std::uint8_t byte, bool from_standard_input) {
+    switch (byte) {
+        case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+        case 18: case 20: case 21: case 27: case 28: case 29: case 30: case 31:
+            return false;
+        case 0: return false;  // standard input enters it as 254
+        case 253: return from_standard_input;
+        default: return true;
+    }
+}
+
+// Rows 1 to 24 are filled with dots in the colours of their row number, so
+// that the rows the text window scrolled can be counted afterwards.
+void mark_rows(console::TextConsole& c) {
+    for (int row = 1; row <= console::window_bottom; ++row) {
+        c.set_color(row & 0x0F, row >> 4);
+        c.locate(row, 1);
+        c.write_text(std::string(console::screen_columns, '.'));
+    }
+}
+
+int scrolled_rows(const console::TextConsole& c, int start_row) {
+    if (start_row == 1) return 0;
+    const int marker = c.cell(1, 1).attribute;
+    check(marker >= 1 && marker <= console::window_bottom);
+    return marker - 1;
+}
+
+int memory_file(const std::string& bytes) {
+    const int fd = ::memfd_create("stdin", 0);
+    check(fd >= 0);
+    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    check(::lseek(fd, 0, SEEK_SET) == 0);
+    return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const std::uint8_t flags = data[0];
+    const bool masked = flags & 1;
+    const bool from_standard_input = flags & 2;
+    const int start_row = data[1] % console::window_bottom + 1;
+    const int start_column = data[2] % (console::screen_columns + 1) + 1;
+    data += 3;
+    size -= 3;
+
+    BurstTerminal terminal;
+    console::TextConsole c(terminal);
+    console::ConsoleRuntimePort port(c);
+    PauseWatch system(terminal);
+    runtime::PosixFileSystem file_system;
+    runtime::Redirection redirection;
+    int input_fd = -1;
+    if (from_standard_input) {
+        input_fd = memory_file(std::string(reinterpret_cast<const char*>(data), size));
+        redirection.input = true;
+        redirection.input_fd = input_fd;
+    } else {
+        terminal.bursts.emplace_back();
+        for (std::size_t i = 0; i + 1 < size; i += 2) {
+            const bool extended = data[i] & 2;
+            terminal.bursts.back().push_back(extended ? KeyEvent{0, data[i + 1]} : KeyEvent{data[i + 1], 0});
+            if (data[i] & 1) terminal.bursts.emplace_back();
+        }
+        terminal.bursts.back().push_back(enter);
+    }
+    runtime::RunTime rt(port, system, redirection, file_system);
+
+    mark_rows(c);
+    if (flags & 4) c.switch_key_line(true);
+    c.set_color(editor_colours & 0x0F, editor_colours >> 4);
+    c.set_cursor({start_row, start_column});
+
+    console::KeyboardKeys keyboard(c);
+    console::StandardInputKeys standard_input(c, rt.standard_input());
+    console::KeySource& keys = from_standard_input ? static_cast<console::KeySource&>(standard_input) : keyboard;
+    std::string text;
+    bool returned = false;
+    try {
+        text = console::LineEditor(c, keys, rt, masked).edit_line();
+        returned = true;
+    } catch (const runtime::ProgramExit&) {
+    } catch (const runtime::RunError& e) {
+        check(from_standard_input && e.code == runtime::err::input_past_end);
+    }
+    if (input_fd >= 0) ::close(input_fd);
+    if (!returned) return 0;
+
+    check(text.size() <= console::LineEditor::max_length);
+    for (const char byte : text) check(can_enter(static_cast<std::uint8_t>(byte), from_standard_input));
+    check(!c.cursor_visible());
+
+    // The line occupies consecutive cells from where the edit began (the
+    // start of the next row when the cursor stood past the right edge).
+    const int first_row = start_column > console::screen_columns ? start_row + 1 : start_row;
+    const int first_column = start_column > console::screen_columns ? 1 : start_column;
+    const int row = first_row - scrolled_rows(c, start_row);
+    const int first_cell = (row - 1) * console::screen_columns + first_column - 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int cell = first_cell + static_cast<int>(i);
+        const int r = cell / console::screen_columns + 1;
+        check(r >= 1 && r <= console::window_bottom);
+        const console::ScreenCell& shown = c.cell(r, cell % console::screen_columns + 1);
+        check(shown.glyph == (masked ? '*' : static_cast<std::uint8_t>(text[i])));
+        check(shown.attribute == editor_colours);
+    }
+    return 0;
+}
