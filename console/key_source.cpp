@@ -10,14 +10,13 @@ std::optional<EditKey> KeyboardKeys::waiting_key() {
 
 std::optional<EditKey> KeyboardKeys::next_key() { return classify_key(*console_.read_key(true)); }
 
-std::optional<EditKey> StandardInputKeys::next_key() {
-    // The echo so far is shown before a read that may block.
-    console_.present();
-    return read();
-}
+std::optional<EditKey> StandardInputKeys::next_key() { return read(); }
 
 std::optional<EditKey> StandardInputKeys::read() {
     for (;;) {
+        // The echo so far is shown before a read that may block, and the
+        // terminal goes on answering signals while it does.
+        if (!input_.has_buffered()) console_.wait_for_input(input_.fd());
         const std::optional<unsigned char> byte = input_.read_byte();
         if (!byte) return std::nullopt;
         const bool after_cr = after_cr_;

@@ -24,6 +24,11 @@ public:
 
     virtual void bell() = 0;
 
+    // Blocks until `fd` can be read, meanwhile going on with the terminal's own
+    // events (signals, resizes); keys typed meanwhile wait for collect_keys.
+    // By default it returns at once and the read itself blocks.
+    virtual void wait_readable(int fd) { (void)fd; }
+
     // The run is over: the cursor as it was found, the display handed back.
     virtual void release(const TextConsole& console) = 0;
 };

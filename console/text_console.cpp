@@ -175,6 +175,11 @@ void TextConsole::present() {
     unshown_.reset();
 }
 
+void TextConsole::wait_for_input(int fd) {
+    present();
+    terminal_.wait_readable(fd);
+}
+
 std::optional<KeyEvent> TextConsole::read_key(bool wait) {
     for (;;) {
         if (keys_.empty()) {

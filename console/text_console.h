@@ -52,6 +52,9 @@ public:
     // Shows everything written so far, now.
     void present();
 
+    // Shows everything written so far and waits until `fd` can be read.
+    void wait_for_input(int fd);
+
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return cells_[index(row, column)]; }
     TextAttribute attribute() const { return attribute_; }

@@ -93,6 +93,14 @@ void TtyTerminal::collect_keys(std::deque<console::KeyEvent>& queue, bool wait) 
     keys_.clear();
 }
 
+void TtyTerminal::wait_readable(int fd) {
+    for (;;) {
+        pollfd other{fd, POLLIN, 0};
+        if (::poll(&other, 1, 0) != 0 || released_) return;
+        pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1, fd);
+    }
+}
+
 void TtyTerminal::bell() {
     if (!released_) write(caps_.bel);
 }
@@ -148,9 +156,9 @@ void TtyTerminal::wait_refresh() {
     }
 }
 
-void TtyTerminal::pump(int timeout_ms) {
-    pollfd fds[2] = {{tty_->fd(), POLLIN, 0}, {signals::pipe_fd(), POLLIN, 0}};
-    if (::poll(fds, 2, timeout_ms) > 0) {
+void TtyTerminal::pump(int timeout_ms, int also) {
+    pollfd fds[3] = {{tty_->fd(), POLLIN, 0}, {signals::pipe_fd(), POLLIN, 0}, {also, POLLIN, 0}};
+    if (::poll(fds, also < 0 ? 2 : 3, timeout_ms) > 0) {
         if ((fds[1].revents & POLLIN) != 0) {
             take_signals();
             act_on_signals();

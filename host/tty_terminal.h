@@ -31,6 +31,7 @@ public:
     void present(const console::TextConsole& console, bool hold) override;
     void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override;
     void bell() override;
+    void wait_readable(int fd) override;
     void release(const console::TextConsole& console) override;
 
 private:
@@ -41,7 +42,8 @@ private:
     void wait_refresh();
     // Waits up to `timeout_ms` (-1: until something happens) for keys or
     // signals and takes them in.
-    void pump(int timeout_ms);
+    // `also` (when not -1) wakes the wait too.
+    void pump(int timeout_ms, int also = -1);
     void read_keys();
     void check_escape_timeout();
     // Takes relayed signals in; the ending ones end the run at once.

@@ -29,6 +29,9 @@ class StandardInput {
 public:
     explicit StandardInput(int fd = 0) : fd_(fd) {}
     std::optional<unsigned char> read_byte();
+    // Whether the next read_byte answers without asking the operating system.
+    bool has_buffered() const { return next_ < filled_ || ended_; }
+    int fd() const { return fd_; }
 
 private:
     int fd_;
