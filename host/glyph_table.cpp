@@ -4,29 +4,10 @@
 #include <utility>
 
 #include "host/cp437.h"
+#include "host/utf8.h"
 
 namespace host {
 namespace {
-
-std::string utf8(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
 
 // Plain ASCII look-alikes of codes 0-31 and 128-255, in code order.
 constexpr std::string_view ascii_low = " @@****.#o#mfdd*><|!PS-|^v><L-^v";
@@ -84,7 +65,8 @@ GlyphTable make_glyph_table(Charset charset, const std::map<char, char>& acs) {
         const auto code = static_cast<std::uint8_t>(i);
         switch (charset) {
         case Charset::utf8:
-            table[i] = {utf8(cp437_to_unicode(code)), false};
+            table[i] = {{}, false};
+            append_utf8(table[i].bytes, cp437_to_unicode(code));
             break;
         case Charset::cp437:
             // The control codes would act instead of showing: stand-ins for those.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "host/pc_palette.h"
 
 namespace host {
 namespace {
@@ -19,10 +20,6 @@ constexpr TextAttribute notice_attribute = 0x4F;  // white on red
 
 // PC colour numbers run blue-green-red in bits 0-2, ANSI's red-green-blue.
 int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
-
-constexpr std::uint32_t cga_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 std::string rgb(int pc) {
     const std::uint32_t c = cga_palette[pc];

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "e2e/harness.h"
+#include "host/pc_palette.h"
+#include "host/utf8.h"
 
 namespace {
 
@@ -32,9 +34,6 @@ constexpr int cell_height = 18;
 constexpr int font_size = 15;
 constexpr int baseline = 14;
 
-constexpr std::array<std::uint32_t, 16> cga_palette{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 constexpr int pc_light_grey = 7;
 constexpr int pc_black = 0;
 
@@ -54,7 +53,7 @@ int pc_color(const e2e::Color& color, int default_color) {
     }
     const std::uint32_t value = std::uint32_t{color.red} << 16 | std::uint32_t{color.green} << 8 | color.blue;
     for (int pc = 0; pc < 16; ++pc) {
-        if (cga_palette[pc] == value) return pc;
+        if (host::cga_palette[pc] == value) return pc;
     }
     throw std::runtime_error("not a PC colour: " + e2e::describe(color));
 }
@@ -65,30 +64,12 @@ std::string hex(std::uint32_t rgb) {
     return text;
 }
 
-void put_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
 void put_escaped(std::string& out, char32_t ch) {
     switch (ch) {
         case U'&': out += "&amp;"; break;
         case U'<': out += "&lt;"; break;
         case U'>': out += "&gt;"; break;
-        default: put_utf8(out, ch); break;
+        default: host::append_utf8(out, ch); break;
     }
 }
 
@@ -115,7 +96,7 @@ std::string svg_of(const e2e::VtScreen& screen, std::string_view title) {
            std::to_string(columns * cell_width) + " " + std::to_string(rows * cell_height) + "\">\n";
     out += "<title>" + std::string(title) + "</title>\n<style>\n";
     for (int pc = 0; pc < 16; ++pc) {
-        out += ".f" + std::to_string(pc) + "{fill:" + hex(cga_palette[pc]) + "}\n";
+        out += ".f" + std::to_string(pc) + "{fill:" + hex(host::cga_palette[pc]) + "}\n";
     }
     out += "text{font-family:'DejaVu Sans Mono','Liberation Mono',Consolas,monospace;font-size:" +
            std::to_string(font_size) + "px;white-space:pre}\n</style>\n";
@@ -170,7 +151,7 @@ void expect(bool held, std::string_view what, e2e::Session& session) {
 
 std::string text_at(const e2e::VtScreen& screen, int row, int column, std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) put_utf8(text, pc_cell(screen, row, column + static_cast<int>(i)).glyph);
+    for (std::size_t i = 0; i < length; ++i) host::append_utf8(text, pc_cell(screen, row, column + static_cast<int>(i)).glyph);
     return text;
 }
 

@@ -17,30 +17,12 @@
 
 #include <vterm.h>
 
+#include "host/utf8.h"
+
 extern char** environ;
 
 namespace e2e {
 namespace {
-
-std::string utf8(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
 
 Color color_of(const VTermColor& c) {
     Color color;
@@ -227,7 +209,7 @@ Cell VtScreen::cell(int row, int column) const {
 std::string VtScreen::row_text(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column) {
-        text += utf8(cell(row, column).ch);
+        host::append_utf8(text, cell(row, column).ch);
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
