@@ -19,13 +19,7 @@ std::string repeated(std::size_t count, char c = 'x') { return std::string(count
 
 // "1" to "10" in fields of eight columns.
 std::string key_line() {
-    std::string line;
-    for (int n = 1; n <= 10; ++n) {
-        std::string field = std::to_string(n);
-        field.resize(8, ' ');
-        line += field;
-    }
-    return line;
+    return "1       2       3       4       5       6       7       8       9       10      ";
 }
 
 struct Row {
