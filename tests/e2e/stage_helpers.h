@@ -1,0 +1,163 @@
+#pragma once
+
+// Helpers for the end-to-end tests of the prompt, the form and the letter:
+// a scratch working directory, the way to each stage, PC colours as the
+// terminal emulator reads them back, and the answers of a full run.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+
+inline void PrintTo(const Color& colour, std::ostream* out) { *out << describe(colour); }
+
+// The program writes its file into the current directory, which it inherits:
+// each test runs in a fresh one, removed afterwards.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : previous_(std::filesystem::current_path()) {
+        std::string name = (std::filesystem::temp_directory_path() / "apply-e2e-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) std::abort();
+        path_ = name;
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::filesystem::path fixture(std::string_view name) {
+    return std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+}
+
+inline std::string times(std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// The characters of columns `from` to `to` of a row, as UTF-8.
+inline std::string span(const VtScreen& v, int row, int from, int to) {
+    std::string out;
+    for (int column = from; column <= to; ++column) {
+        const char32_t ch = v.cell(row, column).ch;
+        if (ch < 0x80) {
+            out += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            out += static_cast<char>(0xC0 | (ch >> 6));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (ch >> 12));
+            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A PC text colour as libvterm reads back the 16-colour SGR the host writes:
+// PC 0-7 swap bits 0 and 2 to reach ANSI 0-7, PC 8-15 are the bright set.
+inline Color pc(int colour) {
+    const int low = colour & 7;
+    const int ansi = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+    return indexed(ansi + (colour & 8));
+}
+
+constexpr std::string_view file_prompt = "What Should I call the application file";
+constexpr std::string_view last_advert_text = "We want YOU for a HUB";
+constexpr int answer_column = 21;
+constexpr int first_field_row = 4;
+
+// Past the title screen to the file-name prompt.
+inline bool reach_prompt(Session& s) {
+    if (!s.wait_for_text("Quorvane Application")) return false;
+    s.key("x");
+    return s.wait_for_text(file_prompt);
+}
+
+inline bool cursor_at(Session& s, int row, int column) {
+    return s.wait_until([&] {
+        const VtScreen& v = s.screen();
+        return v.cursor_visible() && v.cursor_row() == row && v.cursor_column() == column;
+    });
+}
+
+// Past the prompt with `name` to the first field of the form, waiting there.
+inline bool reach_form(Session& s, std::string_view name) {
+    if (!reach_prompt(s)) return false;
+    s.send(std::string(name) + "\r");
+    return s.wait_for_text(last_advert_text) && cursor_at(s, first_field_row, answer_column);
+}
+
+// Sixteen answers with what the letter must keep as typed: a quoted word, a
+// comma, a trailing blank, one that runs over the form's frame.
+constexpr std::array<std::string_view, 16> answers{
+    "Dana",
+    "Wexler",
+    "The \"Lighthouse\" BBS",
+    "24 hours, 7 days",
+    "250",
+    "40",
+    "Wildcat! 3.0 ",
+    "SYSOP",
+    "swordfish",
+    "555-0199",
+    "555-0123",
+    "1234 North Harbor Boulevard, Apt 5",
+    "Cedar Run, OR",
+    "97000",
+    "thirty-one",
+    "yes",
+};
+
+inline std::string typed_answers() {
+    std::string keys;
+    for (const std::string_view answer : answers) keys += std::string(answer) + "\r";
+    return keys;
+}
+
+inline ::testing::AssertionResult terminal_as_found(Session& s) {
+    if (same_modes(s.modes(), s.modes_before())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "modes " << describe_modes(s.modes()) << ", found "
+                                         << describe_modes(s.modes_before());
+}
+
+}  // namespace e2e
