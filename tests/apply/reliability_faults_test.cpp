@@ -1,0 +1,221 @@
+// Faults of the file system while the letter is written: what the user sees
+// (the program's report under the status box, no exit pause) and what is on
+// the disk afterwards, on the real file system of the host.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "apply/application_writer.h"
+#include "apply/form_screen.h"
+#include "stage_rig.h"
+
+namespace {
+
+using apply_test::on;
+using apply_test::StageRig;
+namespace fs = std::filesystem;
+
+// Sixteen answers of 60 characters: a letter of 1388 bytes, three buffers.
+apply::ApplicationAnswers long_answers() {
+    apply::ApplicationAnswers answers;
+    for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = std::string(60, static_cast<char>('a' + i));
+    return answers;
+}
+
+std::string letter_of(const apply::ApplicationAnswers& answers) {
+    std::string letter = "Dear Coordinator:\r\n\r\nHere is my Application to Brackwen.\r\n\r\n";
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        letter += std::string(apply::field_table[i].letter_label) + answers[i] + "\r\n";
+    }
+    return letter;
+}
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The largest file the process may write, for as long as the object lives. A
+// write that would cross it is cut short, as on a full disk; one that starts
+// at it fails (and SIGXFSZ, which would end the process, is ignored here).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+// As an ordinary user while the object lives, when the tests run as root
+// (whom no file's permissions stop).
+class OrdinaryUser {
+public:
+    OrdinaryUser() : was_root_(::geteuid() == 0) {
+        if (was_root_) {
+            EXPECT_EQ(::seteuid(65534), 0);
+        }
+    }
+    ~OrdinaryUser() {
+        if (was_root_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+
+private:
+    bool was_root_;
+};
+
+// Another process holding the write lock on a file while the object lives.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& path) {
+        int ready[2];
+        int done[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(done), 0);
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(done[1]);
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char locked = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &locked, 1);
+            char end;
+            (void)!::read(done[0], &end, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char locked = 0;
+        EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+        EXPECT_EQ(locked, 'y');
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        ::close(done_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+    }
+
+private:
+    pid_t child_ = -1;
+    int done_ = -1;
+};
+
+struct Fault {
+    const char* name;
+    std::string file_name;
+    int error;
+    // Makes the fault, around the writer.
+    std::function<void(StageRig&, const std::function<void()>& write)> around;
+    // Checks what the disk holds afterwards.
+    std::function<void(const StageRig&)> on_disk;
+    // The status box's text: the fault met the close when it shows "Finished Application".
+    std::string status = "Thanks for applying ";
+};
+
+void plain(StageRig&, const std::function<void()>& write) { write(); }
+
+void nothing_written(const StageRig& rig) { EXPECT_TRUE(rig.file_system.file_names().empty()); }
+
+void old_letter_kept(const StageRig& rig) {
+    EXPECT_EQ(rig.file_system.file_names(), std::vector<std::string>{"BOARD.APP"});
+    EXPECT_EQ(rig.file_system.content("BOARD.APP"), "old letter");
+}
+
+const Fault faults[] = {
+    // The disk takes 1000 of the letter's bytes: one full buffer and part of the next.
+    {"DiskFull", "board.app", 61,
+     [](StageRig&, const std::function<void()>& write) {
+         const FileSizeLimit limit(1000);
+         write();
+     },
+     [](const StageRig& rig) {
+         EXPECT_EQ(rig.file_system.content("BOARD.APP"), letter_of(long_answers()).substr(0, 1000));
+     }},
+    // A limit at the end of the second buffer: the last, written at close, takes nothing.
+    {"DiskFullAtABufferEnd", "board.app", 61,
+     [](StageRig&, const std::function<void()>& write) {
+         const FileSizeLimit limit(1024);
+         write();
+     },
+     [](const StageRig& rig) {
+         EXPECT_EQ(rig.file_system.content("BOARD.APP"), letter_of(long_answers()).substr(0, 1024));
+     },
+     "Finished Application"},
+    {"FullDevice", "\\DEV\\FULL", 57, plain, nothing_written},
+    {"ReadOnlyFile", "board.app", 75,
+     [](StageRig& rig, const std::function<void()>& write) {
+         write_file(rig.file_system.directory() / "BOARD.APP", "old letter");
+         fs::permissions(rig.file_system.directory(), fs::perms(0755));
+         fs::permissions(rig.file_system.directory() / "BOARD.APP", fs::perms(0444));
+         const OrdinaryUser user;
+         write();
+     },
+     old_letter_kept},
+    {"DirectoryAsTheName", "board.app", 75,
+     [](StageRig& rig, const std::function<void()>& write) {
+         fs::create_directory(rig.file_system.directory() / "BOARD.APP");
+         write();
+     },
+     [](const StageRig& rig) {
+         EXPECT_TRUE(fs::is_empty(rig.file_system.directory() / "BOARD.APP"));
+     }},
+    {"NoSuchDrive", "D:board.app", 68, plain, nothing_written},
+    {"LockedByAnotherRun", "board.app", 70,
+     [](StageRig& rig, const std::function<void()>& write) {
+         write_file(rig.file_system.directory() / "BOARD.APP", "old letter");
+         const LockHolder holder(rig.file_system.directory() / "BOARD.APP");
+         write();
+     },
+     old_letter_kept},
+};
+
+class WriterFault : public testing::TestWithParam<Fault> {};
+
+TEST_P(WriterFault, ReportsItsNumberUnderTheStatusBoxAndLosesNothingElse) {
+    const Fault& fault = GetParam();
+    StageRig rig;
+    fault.around(rig, [&] {
+        EXPECT_EQ(rig.run_with_trap([&] {
+            apply::form_screen(rig.services);
+            apply::application_writer(rig.services, fault.file_name, long_answers());
+        }), 0);
+    });
+
+    EXPECT_EQ(rig.glyphs(9, 25, 53), "\xBA " + fault.status + "      \xBA");
+    EXPECT_EQ(rig.glyphs(10, 1, 51), "An error has occured, Abnormal program termination.");
+    EXPECT_TRUE(rig.all_in(on(14, 0), 10, 1, 51));
+    EXPECT_EQ(rig.glyphs(11, 1, 42), "Please give this number to the author: " + std::to_string(fault.error) + " ");
+    EXPECT_TRUE(rig.all_in(on(12, 0), 11, 39, 42));
+    EXPECT_EQ(rig.console.get_cursor(), (console::CursorPosition{12, 1}));
+    EXPECT_EQ(rig.terminal.unscripted_waits, 0) << "no exit pause after the program's own report";
+    EXPECT_EQ(rig.system.give_backs, 1);
+    EXPECT_TRUE(rig.terminal.released);
+    fault.on_disk(rig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriterFault, testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
