@@ -92,6 +92,10 @@ void take_over() {
     action.sa_sigaction = crash;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     for (const int sig : crashes) install(sig, action);
+    // Past a file-size limit a write fails (the disk is full) instead of ending the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    install(SIGXFSZ, ignore);
 }
 
 void give_back() {

@@ -10,7 +10,7 @@ namespace host::signals {
 // Takes over the signals the run handles: SIGINT (the Ctrl-Break stand-in),
 // SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP and SIGQUIT are relayed through a
 // self-pipe; SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore the terminal
-// and go on as before. A signal found ignored stays ignored.
+// and go on as before; SIGXFSZ is ignored. A signal found ignored stays ignored.
 void take_over();
 // Every disposition back as found.
 void give_back();

@@ -14,7 +14,8 @@ constexpr std::size_t disk_buffer_size = 512;
 constexpr std::size_t device_buffer_size = 1;
 constexpr char end_of_file = 26;
 
-bool is_no_space(int os_error) { return os_error == ENOSPC || os_error == EDQUOT; }
+// The disk, the user's quota or the process's file-size limit takes no more.
+bool is_no_space(int os_error) { return os_error == ENOSPC || os_error == EDQUOT || os_error == EFBIG; }
 
 bool is_valid_number(int file_number) { return file_number >= 1 && file_number <= 255; }
 
