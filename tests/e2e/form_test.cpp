@@ -90,13 +90,24 @@ TEST(Form, DrawnInTheTerminalsGlyphsAndColours) {
     EXPECT_EQ(v.scrolled_lines(), 0);
 }
 
-TEST(Form, BreakInAFieldEndsAfterTheTypedTextAndLeavesNoFile) {
+TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
     ScratchDirectory dir;
     Session s;
     ASSERT_TRUE(reach_form(s, "FORM.APP"));
     const VtScreen& v = s.screen();
-    s.send("Dana\r");
+    // Sixty characters fill columns 21 to 80: the cursor waits on a blank at
+    // the start of the next row, written over the background in the input colours.
+    const std::string full_row = times("Dana", 15);
+    s.send(full_row);
+    ASSERT_TRUE(cursor_at(s, 5, 1)) << v.text();
+    EXPECT_EQ(v.cell(5, 1).ch, U' ');
+    EXPECT_EQ(v.cell(5, 1).bg, pc(1));
+    EXPECT_EQ(v.scrolled_lines(), 0);
+    s.key("Enter");
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
+    EXPECT_EQ(span(v, 4, 21, 80), full_row);
+    EXPECT_EQ(v.cell(4, 80).fg, pc(15));
+    EXPECT_EQ(span(v, 5, 1, 19), " " + times(light, 2) + "║ LAST NAME    :");
     s.send("Wexler");
     s.key("Home");
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
