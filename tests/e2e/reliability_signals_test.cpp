@@ -1,0 +1,260 @@
+// Signals from outside, the terminal going away and a file-size limit, in the
+// stages after the title screen: the terminal is given back as it was found,
+// the screen is right again after a resize or a stop, and a run that does not
+// reach the writer leaves no application file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "e2e/stage_helpers.h"
+
+namespace e2e {
+namespace {
+
+enum class Stage { prompt, field };
+
+std::string stage_name(Stage stage) { return stage == Stage::prompt ? "Prompt" : "Field"; }
+
+// Where the typed text of each stage stands, and what it is.
+struct Typed {
+    int row;
+    std::string text;
+};
+
+// At the prompt with "BOARD" typed, or in the second field with "Wex" typed.
+Typed reach(Session& s, Stage stage) {
+    if (stage == Stage::prompt) {
+        EXPECT_TRUE(reach_prompt(s));
+        s.send("BOARD");
+        EXPECT_TRUE(cursor_at(s, 2, 7));
+        return {2, "BOARD"};
+    }
+    EXPECT_TRUE(reach_form(s, "board.app"));
+    s.send("Dana\rWex");
+    EXPECT_TRUE(cursor_at(s, 5, answer_column + 3));
+    return {5, "Wex"};
+}
+
+int typed_column(Stage stage) { return stage == Stage::prompt ? 2 : answer_column; }
+
+void expect_terminal_given_back(Session& s) {
+    EXPECT_TRUE(terminal_as_found(s));
+    EXPECT_TRUE(s.screen().cursor_visible());
+    const std::string& out = s.output();
+    EXPECT_NE(out.find("\033[?7h", out.rfind("\033[?7l")), std::string::npos) << "autowrap not given back";
+}
+
+// Every cell's character and colours, and the cursor.
+struct Snapshot {
+    std::vector<Cell> cells;
+    int cursor_row = 0;
+    int cursor_column = 0;
+
+    explicit Snapshot(const VtScreen& v) : cursor_row(v.cursor_row()), cursor_column(v.cursor_column()) {
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) cells.push_back(v.cell(row, column));
+        }
+    }
+    bool operator==(const Snapshot& other) const {
+        if (cursor_row != other.cursor_row || cursor_column != other.cursor_column) return false;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Cell& a = cells[i];
+            const Cell& b = other.cells[i];
+            if (a.ch != b.ch || !(a.fg == b.fg) || !(a.bg == b.bg)) return false;
+        }
+        return true;
+    }
+};
+
+// CPU time of the children this process has waited for, in milliseconds.
+long children_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+struct StageSignal {
+    Stage stage;
+    int sig;
+};
+
+class EndingSignalInStage : public ::testing::TestWithParam<StageSignal> {};
+
+// SIGTERM, SIGHUP and SIGQUIT end the run as their default would, with the
+// terminal as it was found and the last screen left; no letter is written.
+TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
+    const auto [stage, sig] = GetParam();
+    ScratchDirectory dir;
+    Session s;
+    const Typed typed = reach(s, stage);
+    s.signal(sig);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->killed_by(sig)) << end->describe();
+    expect_terminal_given_back(s);
+    const int column = typed_column(stage);
+    EXPECT_EQ(span(s.screen(), typed.row, column, column + static_cast<int>(typed.text.size()) - 1), typed.text);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+std::vector<StageSignal> ending_signals() {
+    std::vector<StageSignal> cases;
+    for (const Stage stage : {Stage::prompt, Stage::field}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) cases.push_back({stage, sig});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, EndingSignalInStage, ::testing::ValuesIn(ending_signals()), [](const auto& info) {
+    return stage_name(info.param.stage) + sigabbrev_np(info.param.sig);
+});
+
+class InterruptInStage : public ::testing::TestWithParam<Stage> {};
+
+// SIGINT while a line is typed is Ctrl-Break: "*Break*" right after the text,
+// the exit pause, exit status 0, no letter.
+TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
+    const Stage stage = GetParam();
+    ScratchDirectory dir;
+    Session s;
+    const Typed typed = reach(s, stage);
+    s.key("Home");
+    ASSERT_TRUE(cursor_at(s, typed.row, typed_column(stage)));
+    s.signal(SIGINT);
+    ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << s.screen().text();
+    const int column = typed_column(stage);
+    EXPECT_EQ(span(s.screen(), typed.row, column, column + static_cast<int>(typed.text.size()) + 6),
+              typed.text + "*Break*");
+    // Keys typed during the pause are discarded: press one until it is taken.
+    ASSERT_TRUE(s.wait_until([&] {
+        s.key("y");
+        s.pump(100ms);
+        return !s.running();
+    }));
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    expect_terminal_given_back(s);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, InterruptInStage, ::testing::Values(Stage::prompt, Stage::field),
+                         [](const auto& info) { return stage_name(info.param); });
+
+struct HangUpCase {
+    Stage stage;
+    bool hangup_ignored;
+};
+
+class HangUpInStage : public ::testing::TestWithParam<HangUpCase> {};
+
+// The pty's other side closed while a line is typed: the run ends, as SIGHUP
+// does or (SIGHUP found ignored) with status 0 once the terminal fails it,
+// and writes no letter. The CPU time of the whole run is recorded (cpu_ms).
+TEST_P(HangUpInStage, EndsTheRunWithoutALetter) {
+    const auto [stage, ignored] = GetParam();
+    ScratchDirectory dir;
+    Options options;
+    options.ignore_hangup = ignored;
+    Session s(options);
+    reach(s, stage);
+    const long cpu_before = children_cpu_ms();
+    s.hang_up();
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    if (ignored) {
+        EXPECT_TRUE(end->exited(0)) << end->describe();
+    } else {
+        EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
+    }
+    RecordProperty("cpu_ms", static_cast<int>(children_cpu_ms() - cpu_before));
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HangUpInStage,
+                         ::testing::Values(HangUpCase{Stage::prompt, false}, HangUpCase{Stage::prompt, true},
+                                           HangUpCase{Stage::field, false}, HangUpCase{Stage::field, true}),
+                         [](const auto& info) {
+                             return stage_name(info.param.stage) + (info.param.hangup_ignored ? "HangupIgnored" : "");
+                         });
+
+// The rest of the form after "Wex" in the second field: the letter comes out
+// as if nothing had happened in between.
+void finish_form(Session& s, const ScratchDirectory& dir) {
+    std::string rest = "ler\r";
+    for (int field = 3; field <= 16; ++field) rest += "answer " + std::to_string(field) + "\r";
+    s.send(rest);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    expect_terminal_given_back(s);
+    const std::string letter = file_bytes(dir / "BOARD.APP");
+    EXPECT_NE(letter.find("SysOp First Name   : Dana\r\nSysOp Last Name    : Wexler\r\nBBS Name           : answer 3\r\n"),
+              std::string::npos)
+        << letter;
+    EXPECT_NE(letter.find("Hub?               : answer 16\r\n"), std::string::npos) << letter;
+}
+
+TEST(FieldEntry, ShrinkingTheWindowAndBackRepaintsTheFormAndTheTypedText) {
+    ScratchDirectory dir;
+    Session s;
+    reach(s, Stage::field);
+    const Snapshot before(s.screen());
+    s.resize(20, 60);
+    ASSERT_TRUE(s.wait_for_text("80x25 needed")) << s.screen().text();
+    s.resize(25, 80);
+    ASSERT_TRUE(s.wait_until([&] { return Snapshot(s.screen()) == before; })) << s.screen().text();
+    EXPECT_TRUE(s.screen().cursor_visible());
+    finish_form(s, dir);
+}
+
+TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
+    ScratchDirectory dir;
+    Options options;
+    options.job_control = true;
+    Session s(options);
+    reach(s, Stage::field);
+    const Snapshot before(s.screen());
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes(), s.modes_before()); })) << "modes not given back";
+    EXPECT_TRUE(s.screen().cursor_visible());
+    s.screen().write("\033[H\033[2Jshell was here");
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return Snapshot(s.screen()) == before; })) << s.screen().text();
+    EXPECT_FALSE(same_modes(s.modes(), s.modes_before())) << "not raw again";
+    finish_form(s, dir);
+}
+
+// A file-size limit of 1024 bytes on a letter of 1388: the disk is full at
+// the close, after two buffers. The program's report shows 61, the file holds
+// the two buffers, the terminal is given back.
+TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
+    ScratchDirectory dir;
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const rlimit limit{1024, previous.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Session s;  // the program inherits the limit
+    setrlimit(RLIMIT_FSIZE, &previous);
+    ASSERT_TRUE(reach_prompt(s));
+    std::string typed = "board.app\r";
+    for (int field = 0; field < 16; ++field) typed += std::string(60, static_cast<char>('a' + field)) + "\r";
+    s.send(typed);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_EQ(s.screen().row_text(10).substr(0, 51), "An error has occured, Abnormal program termination.");
+    EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 61");
+    expect_terminal_given_back(s);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"BOARD.APP"});
+    const std::string letter = file_bytes(dir / "BOARD.APP");
+    EXPECT_EQ(letter.size(), 1024u);
+    EXPECT_TRUE(letter.starts_with("Dear Coordinator:\r\n")) << letter;
+}
+
+}  // namespace
+}  // namespace e2e
