@@ -46,6 +46,21 @@ void TextConsole::put_cell(int row, int column, ScreenCell value) {
     unshown_.set(i);
 }
 
+void TextConsole::put_cells(const Cells& next) {
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (unshown_[i] && cells_[i] != next[i]) {
+            terminal_.present(*this, true);
+            unshown_.reset();
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (cells_[i] == next[i]) continue;
+        cells_[i] = next[i];
+        unshown_.set(i);
+    }
+}
+
 void TextConsole::fill_row(int row, std::string_view text) {
     for (int column = 1; column <= screen_columns; ++column) {
         const auto glyph = static_cast<std::uint8_t>(text.size() >= static_cast<std::size_t>(column) ? text[column - 1] : ' ');
@@ -54,8 +69,15 @@ void TextConsole::fill_row(int row, std::string_view text) {
 }
 
 void TextConsole::clear_screen() {
-    for (int row = 1; row <= screen_rows; ++row) fill_row(row, {});
-    if (key_line_on_) fill_row(screen_rows, key_line_text());
+    Cells next;
+    next.fill({' ', attribute_});
+    if (key_line_on_) {
+        const std::string line = key_line_text();
+        for (int column = 1; column <= screen_columns; ++column) {
+            next[index(screen_rows, column)].glyph = static_cast<std::uint8_t>(line[column - 1]);
+        }
+    }
+    put_cells(next);
     cursor_ = {1, 1};
 }
 
@@ -75,10 +97,10 @@ void TextConsole::set_color(int foreground, int background) {
 }
 
 void TextConsole::scroll_up(int bottom_row, TextAttribute fill) {
-    for (int row = 1; row < bottom_row; ++row) {
-        for (int column = 1; column <= screen_columns; ++column) put_cell(row, column, cell(row + 1, column));
-    }
-    for (int column = 1; column <= screen_columns; ++column) put_cell(bottom_row, column, {' ', fill});
+    Cells next = cells_;
+    std::copy(cells_.begin() + screen_columns, cells_.begin() + index(bottom_row, 1) + screen_columns, next.begin());
+    std::fill_n(next.begin() + index(bottom_row, 1), screen_columns, ScreenCell{' ', fill});
+    put_cells(next);
 }
 
 void TextConsole::line_end() {

@@ -64,13 +64,17 @@ public:
 private:
     static constexpr int index(int row, int column) { return (row - 1) * screen_columns + (column - 1); }
     void put_cell(int row, int column, ScreenCell value);
+    using Cells = std::array<ScreenCell, screen_rows * screen_columns>;
+    // Changes many cells at once; a state not yet shown that this replaces is
+    // shown first, so it is not lost in the bulk change.
+    void put_cells(const Cells& next);
     void put_glyph(std::uint8_t glyph);
     void write_item(std::string_view text, bool line_end_after);
     void scroll_up(int bottom_row, TextAttribute fill);
     void fill_row(int row, std::string_view text);
 
     Terminal& terminal_;
-    std::array<ScreenCell, screen_rows * screen_columns> cells_{};
+    Cells cells_{};
     // Cells changed since the terminal was last asked to present.
     std::bitset<screen_rows * screen_columns> unshown_;
     CursorPosition cursor_;

@@ -289,6 +289,16 @@ TEST_F(ConsoleTest, OverwritingAnUnshownCellAsksForAHeldPresent) {
     EXPECT_EQ(terminal.held_presents, 1);
 }
 
+TEST_F(ConsoleTest, ClearingShowsWhatWasNotYetShownFirst) {
+    con.locate(9, 27);
+    con.write_text("Finished Application");
+    const int held = terminal.held_presents;
+    con.clear_screen();
+    EXPECT_EQ(terminal.held_presents, held + 1);
+    con.clear_screen();
+    EXPECT_EQ(terminal.held_presents, held + 1) << "nothing unshown the second time";
+}
+
 TEST_F(ConsoleTest, CloseSwitchesTheKeyLineOffAndReleases) {
     con.switch_key_line(true);
     con.close_console();

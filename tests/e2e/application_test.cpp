@@ -35,6 +35,18 @@ void expect_written_and_ended(Session& s, const ScratchDirectory& dir, std::set<
     EXPECT_TRUE(v.cursor_visible());
     EXPECT_EQ(v.scrolled_lines(), 0);
     EXPECT_TRUE(terminal_as_found(s));
+    // Each status text was on the terminal before the screen was cleared:
+    // replaying the output byte by byte passes through every state it showed.
+    VtScreen replay(25, 80);
+    std::set<std::string> shown;
+    for (const char byte : s.output()) {
+        replay.write(std::string_view(&byte, 1));
+        shown.insert(span(replay, 9, 27, 46));
+    }
+    for (const char* status : {"Opening File        ", "Writing Application ", "Closing File        ",
+                               "FINISHED!           ", "Thanks for applying ", "Finished Application"}) {
+        EXPECT_TRUE(shown.contains(status)) << status;
+    }
 }
 
 TEST(Application, TypedAheadRunWritesTheLetterOverAnOldFileAndLeavesABlankScreen) {
