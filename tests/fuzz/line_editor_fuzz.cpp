@@ -1,9 +1,10 @@
 // Any keys, typed one by one or ahead in bursts, from any cursor cell, ending
 // with Enter (or any bytes through redirected standard input): the line never
 // grows past 255 bytes nor holds a byte its key source cannot enter, the cells
-// from where the edit began show exactly the line, and the cursor never rests
-// past the right edge while the editor waits. Break and the end of standard
-// input end the edit as the run's end (ProgramExit) or RunError 62.
+// from where the edit began show exactly the line and every other cell the
+// editor wrote is blank again, and the cursor never rests past the right edge
+// while the editor waits. Break and the end of standard input end the edit as
+// the run's end (ProgramExit) or RunError 62.
 //
 // Input: a flags byte (bit 0: masked echo; bit 1: the keys are standard input;
 // bit 2: the function-key line is on), the start row and column, then either
@@ -175,13 +176,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int first_column = start_column > console::screen_columns ? 1 : start_column;
     const int row = first_row - scrolled_rows(c, start_row);
     const int first_cell = (row - 1) * console::screen_columns + first_column - 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int cell = first_cell + static_cast<int>(i);
-        const int r = cell / console::screen_columns + 1;
-        check(r >= 1 && r <= console::window_bottom);
-        const console::ScreenCell& shown = c.cell(r, cell % console::screen_columns + 1);
-        check(shown.glyph == (masked ? '*' : static_cast<std::uint8_t>(text[i])));
-        check(shown.attribute == editor_colours);
+    const int last_cell = first_cell + static_cast<int>(text.size());
+    check(first_cell >= 0 && last_cell <= console::window_bottom * console::screen_columns);
+    // Outside the line, what the editor wrote is blank again: erased characters
+    // and the right edge's blank.
+    for (int cell = 0; cell < console::window_bottom * console::screen_columns; ++cell) {
+        const console::ScreenCell& shown = c.cell(cell / console::screen_columns + 1, cell % console::screen_columns + 1);
+        if (cell >= first_cell && cell < last_cell) {
+            const std::uint8_t byte = static_cast<std::uint8_t>(text[static_cast<std::size_t>(cell - first_cell)]);
+            check(shown.glyph == (masked ? '*' : byte) && shown.attribute == editor_colours);
+        } else if (shown.attribute == editor_colours) {
+            check(shown.glyph == ' ');
+        }
     }
     return 0;
 }
