@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "apply/application_writer.h"
@@ -190,6 +191,8 @@ const Fault faults[] = {
      },
      old_letter_kept},
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 class WriterFault : public testing::TestWithParam<Fault> {};
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct Cut {
     int complete;
     std::string partial;
 };
+
+void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.complete << " lines, then \"" << cut.partial << '"'; }
 
 class EndOfInput : public testing::TestWithParam<Cut> {};
 

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "e2e/stage_helpers.h"
@@ -18,6 +19,8 @@ namespace {
 enum class Stage { prompt, field };
 
 std::string stage_name(Stage stage) { return stage == Stage::prompt ? "Prompt" : "Field"; }
+
+void PrintTo(Stage stage, std::ostream* out) { *out << stage_name(stage); }
 
 // Where the typed text of each stage stands, and what it is.
 struct Typed {
@@ -81,6 +84,8 @@ struct StageSignal {
     Stage stage;
     int sig;
 };
+
+void PrintTo(const StageSignal& c, std::ostream* out) { *out << stage_name(c.stage) << " " << sigabbrev_np(c.sig); }
 
 class EndingSignalInStage : public ::testing::TestWithParam<StageSignal> {};
 
@@ -149,6 +154,10 @@ struct HangUpCase {
     Stage stage;
     bool hangup_ignored;
 };
+
+void PrintTo(const HangUpCase& c, std::ostream* out) {
+    *out << stage_name(c.stage) << (c.hangup_ignored ? ", SIGHUP ignored" : "");
+}
 
 class HangUpInStage : public ::testing::TestWithParam<HangUpCase> {};
 
