@@ -38,8 +38,8 @@ public:
     // Opens an existing file or device for writing only, at its start,
     // without cutting it; the value is the handle.
     virtual OsResult open_for_writing(const std::string& path) = 0;
-    // Creates a new empty file (mode 0600) and closes it again; an existing
-    // file is left as it is.
+    // Creates a new empty file (mode 0600) and closes it again, its name
+    // synced into its directory; an existing file is left as it is.
     virtual OsResult create_file(const std::string& path) = 0;
     // Takes the write lock on the whole file; refused while another process holds one.
     virtual OsResult lock_for_writing(int handle) = 0;

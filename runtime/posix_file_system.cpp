@@ -87,7 +87,14 @@ OsResult PosixFileSystem::create_file(const std::string& path) {
     const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); });
     if (handle < 0) return result_of(handle);
     ::close(static_cast<int>(handle));
-    return {0, 0};
+    // The new name itself must survive a crash too: sync its directory.
+    const std::string directory = path.substr(0, path.find_last_of('/') + 1);
+    const long directory_handle = retried([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (directory_handle < 0) return {0, 0};
+    const long synced = ::fsync(static_cast<int>(directory_handle));
+    const int error = errno;
+    ::close(static_cast<int>(directory_handle));
+    return synced < 0 && error != EINVAL ? OsResult{0, error} : OsResult{0, 0};
 }
 
 OsResult PosixFileSystem::lock_for_writing(int handle) {
