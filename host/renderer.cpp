@@ -35,6 +35,12 @@ ScreenCell visual(ScreenCell cell) {
     return cell;
 }
 
+// Whether a cell shown (in its visual form) looks like `cell`. Compared field
+// by field: building visual(cell) to compare costs more than the rest of a scan.
+bool looks_like(ScreenCell shown, ScreenCell cell) {
+    return shown.attribute == cell.attribute && shown.glyph == (blank_glyph(cell.glyph) ? ' ' : cell.glyph);
+}
+
 // The shortest of several ways; empty candidates count as unavailable.
 std::string shortest(std::initializer_list<std::string> candidates) {
     const std::string* best = nullptr;
@@ -46,6 +52,13 @@ std::string shortest(std::initializer_list<std::string> candidates) {
 
 std::string notice_text(int rows, int columns) {
     return "Terminal too small: 80x25 needed, now " + std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+// Out of line, so that the common case of target() stays small.
+[[gnu::noinline]] ScreenCell notice_cell(int rows, int columns, int column) {
+    const std::string text = notice_text(rows, columns);
+    const auto i = static_cast<std::size_t>(column - 1);
+    return {static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '), notice_attribute};
 }
 
 }  // namespace
@@ -113,11 +126,7 @@ int Renderer::visible_rows() const { return std::clamp(rows_, 1, rows_max); }
 int Renderer::visible_columns() const { return std::clamp(columns_, 1, columns_max); }
 
 ScreenCell Renderer::target(const Frame& frame, int row, int column) const {
-    if (too_small() && !releasing_ && row == visible_rows()) {
-        const std::string text = notice_text(rows_, columns_);
-        const auto i = static_cast<std::size_t>(column - 1);
-        return {static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '), notice_attribute};
-    }
+    if (too_small() && !releasing_ && row == visible_rows()) return notice_cell(rows_, columns_, column);
     return frame.at(row, column);
 }
 
@@ -175,12 +184,13 @@ void Renderer::draw_cells(const Frame& frame, std::string& out) {
     for (int row = 1; row <= visible_rows(); ++row) {
         int column = 1;
         while (column <= last_column) {
-            const ScreenCell cell = visual(target(frame, row, column));
+            const ScreenCell wanted = target(frame, row, column);
             const Shown& s = shown(row, column);
-            if (s.known && s.cell == cell) {
+            if (s.known && looks_like(s.cell, wanted)) {
                 ++column;
                 continue;
             }
+            const ScreenCell cell = visual(wanted);
             if (blank_glyph(cell.glyph) && caps_.bce && !caps_.ech.empty()) {
                 // A run of blanks in one background is erased in one go.
                 int end = column;
