@@ -1,0 +1,399 @@
+// The real binary in an 80x25 pty (xterm-256color, C.UTF-8), read through
+// the terminal emulator; each figure beside its bound and beside a peer doing
+// the same job (dialog --form with the same sixteen labels and answers).
+// Prints one table in Markdown.
+//
+// Usage: bench_apply [runs]   (whole runs typed ahead, each program; default 20)
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "bench/dialog_peer.h"
+#include "bench/job.h"
+#include "bench/least_bytes.h"
+#include "bench/typist.h"
+#include "bench/whole_run.h"
+#include "e2e/harness.h"
+
+namespace {
+
+using namespace std::chrono;
+using Clock = steady_clock;
+namespace fs = std::filesystem;
+using bench::answers;
+
+constexpr int first_answer_row = 4;
+constexpr int answer_column = 21;
+
+struct Spread {
+    double median = 0, p99 = 0, mean = 0;
+};
+
+Spread spread(std::vector<double> values) {
+    Spread s;
+    if (values.empty()) return s;
+    std::sort(values.begin(), values.end());
+    // Nearest rank.
+    const auto rank = [&](double p) {
+        const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size())));
+        return values[std::clamp<std::size_t>(i, 1, values.size()) - 1];
+    };
+    s.median = rank(0.5);
+    s.p99 = rank(0.99);
+    for (const double v : values) s.mean += v;
+    s.mean /= static_cast<double>(values.size());
+    return s;
+}
+
+bool cursor_at(const e2e::VtScreen& v, int row, int column) {
+    return v.cursor_visible() && v.cursor_row() == row && v.cursor_column() == column;
+}
+
+// Says what went wrong; `return fail(...)` from a function with an optional result.
+std::nullopt_t fail(const char* what) {
+    std::fprintf(stderr, "bench_apply: %s\n", what);
+    return std::nullopt;
+}
+
+// CPU time of a process so far, in seconds: the scheduler's count, in ns.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e9;
+}
+
+// ---- Typing one key at a time, into all three programs in turn ------------------
+
+struct FormDraw {
+    std::size_t bytes = 0;
+    std::size_t least = 0;
+};
+
+struct Typed {
+    bench::Typing echo, apply;
+    std::optional<bench::Typing> peer;
+    FormDraw apply_form;
+    std::optional<FormDraw> peer_form;
+    double echo_cpu_us = 0, apply_cpu_us = 0;  // CPU time per key
+    std::optional<double> peer_cpu_us;
+};
+
+// Title, file name, form: returns at the first field ready, with the bytes
+// from the file name's Enter to then.
+std::optional<FormDraw> apply_to_form(e2e::Session& s, std::string_view file_name) {
+    if (!s.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
+    s.send("x");
+    if (!s.wait_until([&] { return cursor_at(s.screen(), 2, 2); })) return fail("apply: no file-name prompt");
+    s.send(file_name);
+    const int after_name = 2 + static_cast<int>(file_name.size());
+    if (!s.wait_until([&] { return cursor_at(s.screen(), 2, after_name); })) return fail("apply: no file name");
+    const std::size_t mark = s.output().size();
+    s.send("\r");
+    if (!s.wait_until([&] { return cursor_at(s.screen(), first_answer_row, answer_column); })) {
+        return fail("apply: no form");
+    }
+    return FormDraw{s.output().size() - mark, bench::least_bytes(s.screen())};
+}
+
+// The same 500 characters typed into a trivial raw echo, apply and dialog,
+// one key into each in turn, so that all three meet the same machine.
+std::optional<Typed> type_in_turn(const std::optional<std::string>& dialog_script) {
+    Typed typed;
+    e2e::Options echo_options;
+    echo_options.binary = RAW_ECHO_BINARY;
+    e2e::Session echo(echo_options);
+    if (!echo.wait_for_text("ready")) return fail("raw echo did not start");
+    e2e::Session app;
+    const std::optional<FormDraw> form = apply_to_form(app, "TYPED.APP");
+    if (!form) return std::nullopt;
+    typed.apply_form = *form;
+    std::unique_ptr<e2e::Session> peer;
+    if (dialog_script) {
+        e2e::Options options;
+        options.binary = *dialog_script;
+        peer = std::make_unique<e2e::Session>(options);
+        if (!peer->wait_until([&] { return bench::dialog_form_ready(peer->screen()); })) {
+            return fail("dialog: no form");
+        }
+        typed.peer_form = FormDraw{peer->output().size(), bench::least_bytes(peer->screen())};
+    }
+
+    bench::Typist echo_typist(echo), app_typist(app);
+    std::optional<bench::Typist> peer_typist;
+    if (peer) peer_typist.emplace(*peer);
+    // CPU time per key, of each program, counted up to the last Enter.
+    const auto cpu_now = [&] {
+        return std::array<double, 3>{cpu_seconds(echo.pid()), cpu_seconds(app.pid()),
+                                     peer ? cpu_seconds(peer->pid()) : 0.0};
+    };
+    const std::array<double, 3> cpu_before = cpu_now();
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const int peer_row = peer ? peer->screen().cursor_row() : 0;
+        for (const char ch : answers[i]) {
+            if (!echo_typist.type(ch)) return fail("raw echo: no echo");
+            if (!app_typist.type(ch)) return fail("apply: no echo");
+            if (peer_typist && !peer_typist->type(ch)) return fail("dialog: no echo");
+        }
+        const bool last = i + 1 == answers.size();
+        if (last) {
+            const std::array<double, 3> cpu_after = cpu_now();
+            const double keys = static_cast<double>(bench::typed_total);
+            typed.echo_cpu_us = (cpu_after[0] - cpu_before[0]) * 1e6 / keys;
+            typed.apply_cpu_us = (cpu_after[1] - cpu_before[1]) * 1e6 / keys;
+            if (peer) typed.peer_cpu_us = (cpu_after[2] - cpu_before[2]) * 1e6 / keys;
+        }
+        echo_typist.press([&] { echo.send("\r"); }, [&] { return echo.screen().cursor_column() == 1; });
+        const int next_row = first_answer_row + static_cast<int>(i) + 1;
+        if (!app_typist.press([&] { app.send("\r"); },
+                              [&] { return last ? !app.running() : cursor_at(app.screen(), next_row, answer_column); })) {
+            return fail("apply: Enter did not go to the next field");
+        }
+        if (peer_typist) {
+            // The next field by its own key; Enter at the last ends the form.
+            const bool moved = last ? peer_typist->press([&] { peer->send("\r"); }, [&] { return !peer->running(); })
+                                    : peer_typist->press([&] { peer->key("Down"); },
+                                                         [&] { return peer->screen().cursor_row() == peer_row + 1; });
+            if (!moved) return fail("dialog: no next field");
+        }
+    }
+    typed.echo = echo_typist.typing();
+    typed.apply = app_typist.typing();
+    if (peer_typist) typed.peer = peer_typist->typing();
+    echo.send("\x04");
+    echo.wait_exit();
+    app.wait_exit();
+    if (peer) peer->wait_exit();
+    return typed;
+}
+
+// ---- Title screen at rest ----------------------------------------------------------
+
+struct Rest {
+    double cpu_share = 0;  // CPU seconds per second
+    double bytes_per_second = 0;
+};
+
+std::optional<Rest> title_at_rest(double seconds) {
+    e2e::Session s;
+    if (!s.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
+    s.pump(500ms);
+    const double cpu_before = cpu_seconds(s.pid());
+    const std::size_t bytes_before = s.output().size();
+    const auto start = Clock::now();
+    s.pump(duration_cast<milliseconds>(duration<double>(seconds)));
+    const double elapsed = duration<double>(Clock::now() - start).count();
+    Rest rest;
+    rest.cpu_share = (cpu_seconds(s.pid()) - cpu_before) / elapsed;
+    rest.bytes_per_second = static_cast<double>(s.output().size() - bytes_before) / elapsed;
+    // An empty file name ends the run.
+    s.send("x");
+    s.wait_until([&] { return cursor_at(s.screen(), 2, 2); });
+    s.send("\r");
+    s.wait_exit();
+    return rest;
+}
+
+// ---- Whole runs typed ahead ----------------------------------------------------------
+
+struct Costs {
+    Spread wall_ms, cpu_ms, maxrss_kb;
+    int done = 0;
+    int failed = 0;
+};
+
+Costs repeat(int runs, const std::function<bench::Cost()>& run) {
+    std::vector<double> wall, cpu, rss;
+    Costs costs;
+    for (int i = 0; i < runs; ++i) {
+        const bench::Cost c = run();
+        if (!c.ok) {
+            ++costs.failed;
+            continue;
+        }
+        ++costs.done;
+        wall.push_back(c.wall_ms);
+        cpu.push_back(c.cpu_ms);
+        rss.push_back(c.maxrss_kb);
+    }
+    costs.wall_ms = spread(wall);
+    costs.cpu_ms = spread(cpu);
+    costs.maxrss_kb = spread(rss);
+    return costs;
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Costs apply_whole_runs(int runs) {
+    std::string keys = "xAHEAD.APP\r";
+    for (const std::string& answer : answers) keys += answer + "\r";
+    return repeat(runs, [&] {
+        fs::remove("AHEAD.APP");
+        return bench::whole_run({}, keys, bench::terminal_taken, [](e2e::Session&) {
+            const std::string letter = file_text("AHEAD.APP");
+            return std::count(letter.begin(), letter.end(), '\n') == 20 &&
+                   letter.find("Hub?               : " + answers.back() + "\r\n") != std::string::npos;
+        });
+    });
+}
+
+Costs dialog_whole_runs(int runs, const std::string& script) {
+    std::string keys;
+    for (const std::string& answer : answers) keys += answer + "\033OB";  // Down, as the keypad sends it
+    keys.replace(keys.size() - 3, 3, "\r");
+    e2e::Options options;
+    options.binary = script;
+    return repeat(runs, [&] {
+        // dialog drops keys typed before its form is up (it flushes the tty's
+        // input as it starts), so they go once the form is drawn. It writes
+        // the answers to standard error, the terminal, as it ends.
+        const auto form_up = [](e2e::Session& s) { return bench::dialog_form_ready(s.screen()); };
+        return bench::whole_run(options, keys, form_up, [](e2e::Session& s) {
+            return s.output().find(answers.back()) != std::string::npos;
+        });
+    });
+}
+
+// ---- The table ------------------------------------------------------------------------
+
+// One row: apply's figure, its bound, its goal and the peer's figure.
+struct Row {
+    std::string figure;
+    const char* unit;  // printf pattern of the figures
+    double apply = 0;
+    std::optional<double> bound;
+    std::string bound_note;
+    std::string goal;
+    std::optional<bool> met;
+    std::optional<double> peer;
+    std::string peer_note;
+    bool shared = false;  // a row on which apply is to be ahead of the peer
+};
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+void print(const Row& r) {
+    const auto mark = [](std::optional<bool> b) { return b ? (*b ? "yes" : "**no**") : "-"; };
+    const std::string bound = r.bound ? format(r.unit, *r.bound) + r.bound_note : "-";
+    const std::string ratio = r.bound && *r.bound > 0 ? format("%.2fx", r.apply / *r.bound) : "-";
+    const std::string peer = r.peer ? format(r.unit, *r.peer) + r.peer_note : r.shared ? "n/a" : "-";
+    const std::optional<bool> ahead = r.shared && r.peer ? std::optional(r.apply < *r.peer) : std::nullopt;
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), format(r.unit, r.apply).c_str(),
+                bound.c_str(), ratio.c_str(), r.goal.c_str(), mark(r.met), peer.c_str(), mark(ahead));
+}
+
+std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs) {
+    const Spread echo_us = spread(typed.echo.latency_us);
+    const Spread app_us = spread(typed.apply.latency_us);
+    const Spread app_bytes = spread(typed.apply.bytes);
+    std::optional<Spread> peer_us, peer_bytes;
+    if (typed.peer) {
+        peer_us = spread(typed.peer->latency_us);
+        peer_bytes = spread(typed.peer->bytes);
+    }
+    const auto of = [](const std::optional<Spread>& s, double Spread::*figure) {
+        return s ? std::optional(*s.*figure) : std::nullopt;
+    };
+    const auto of_runs = [&](const Spread& s, double Spread::*figure, double scale = 1) {
+        return peer_runs.done > 0 ? std::optional(s.*figure * scale) : std::nullopt;
+    };
+    const double form = static_cast<double>(typed.apply_form.bytes);
+    const double least = static_cast<double>(typed.apply_form.least);
+    std::optional<double> peer_form;
+    std::string peer_form_note;
+    if (typed.peer_form) {
+        peer_form = static_cast<double>(typed.peer_form->bytes);
+        const double peer_least = static_cast<double>(typed.peer_form->least);
+        peer_form_note = format(" (%.2fx", *peer_form / peer_least) + format(" its least %.0f)", peer_least);
+    }
+    const double mib = 1.0 / 1024;
+    return {
+        {"echo latency of one typed key, median", "%.0f us", app_us.median, echo_us.median, " (raw echo)", "<= 3x",
+         app_us.median <= 3 * echo_us.median, of(peer_us, &Spread::median), "", true},
+        {"echo latency of one typed key, 99th percentile", "%.0f us", app_us.p99, echo_us.p99, " (raw echo)",
+         "<= 3x", app_us.p99 <= 3 * echo_us.p99, of(peer_us, &Spread::p99), "", true},
+        {"CPU time per typed key", "%.0f us", typed.apply_cpu_us, typed.echo_cpu_us, " (raw echo)", "-",
+         std::nullopt, typed.peer_cpu_us, "", false},
+        {"terminal bytes per typed character, mean", "%.2f", app_bytes.mean, 1.0, "", "<= 2", app_bytes.mean <= 2,
+         of(peer_bytes, &Spread::mean), "", true},
+        {"terminal bytes per typed character, 99th percentile", "%.0f", app_bytes.p99, 1.0, "", "-", std::nullopt,
+         of(peer_bytes, &Spread::p99), "", false},
+        {"terminal bytes to draw the form screen", "%.0f", form, least, " (least)", "<= 1.3x", form <= 1.3 * least,
+         peer_form, peer_form_note, true},
+        {"title screen at rest, CPU (of one core)", "%.2f%%", 100 * rest.cpu_share, 0.0, "", "< 1%",
+         rest.cpu_share < 0.01, std::nullopt, "", false},
+        {"title screen at rest, terminal output", "%.0f B/s", rest.bytes_per_second, 0.0, "", "< 2048 B/s",
+         rest.bytes_per_second < 2048, std::nullopt, "", false},
+        {"whole run typed ahead, wall, median", "%.1f ms", app_runs.wall_ms.median, std::nullopt, "", "-",
+         std::nullopt, of_runs(peer_runs.wall_ms, &Spread::median), "", false},
+        {"whole run typed ahead, wall, 99th percentile", "%.1f ms", app_runs.wall_ms.p99, std::nullopt, "", "-",
+         std::nullopt, of_runs(peer_runs.wall_ms, &Spread::p99), "", false},
+        {"whole run typed ahead, CPU, median", "%.1f ms", app_runs.cpu_ms.median, std::nullopt, "", "< 50 ms",
+         app_runs.cpu_ms.median < 50, of_runs(peer_runs.cpu_ms, &Spread::median), "", true},
+        {"whole run typed ahead, CPU, 99th percentile", "%.1f ms", app_runs.cpu_ms.p99, std::nullopt, "", "< 50 ms",
+         app_runs.cpu_ms.p99 < 50, of_runs(peer_runs.cpu_ms, &Spread::p99), "", true},
+        {"whole run typed ahead, peak resident memory, median", "%.2f MiB", app_runs.maxrss_kb.median * mib,
+         std::nullopt, "", "< 8 MiB", app_runs.maxrss_kb.median < 8192,
+         of_runs(peer_runs.maxrss_kb, &Spread::median, mib), "", true},
+        {"whole run typed ahead, peak resident memory, 99th percentile", "%.2f MiB", app_runs.maxrss_kb.p99 * mib,
+         std::nullopt, "", "< 8 MiB", app_runs.maxrss_kb.p99 < 8192, of_runs(peer_runs.maxrss_kb, &Spread::p99, mib),
+         "", true},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::string dir_name = (fs::temp_directory_path() / "bench-apply-XXXXXX").string();
+    if (mkdtemp(dir_name.data()) == nullptr) return 1;
+    const fs::path dir = dir_name;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+
+    const std::optional<std::string> dialog = bench::write_dialog_script(dir);
+    if (!dialog) std::fprintf(stderr, "dialog is not installed: no peer figures\n");
+    std::fprintf(stderr, "typing %zu keys one at a time...\n", bench::typed_total);
+    const std::optional<Typed> typed = type_in_turn(dialog);
+    std::fprintf(stderr, "title screen at rest...\n");
+    const std::optional<Rest> rest = title_at_rest(3.0);
+    std::fprintf(stderr, "whole runs typed ahead...\n");
+    const Costs app_runs = apply_whole_runs(runs);
+    const Costs peer_runs = dialog ? dialog_whole_runs(runs, *dialog) : Costs{};
+    fs::current_path(previous);
+    fs::remove_all(dir);
+    if (!typed || !rest || app_runs.done == 0) return 1;
+
+    std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores\n\n",
+                typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : table(*typed, *rest, app_runs, peer_runs)) print(r);
+    if (app_runs.failed > 0 || peer_runs.failed > 0) {
+        std::printf("\n%d runs of apply and %d of dialog did not end as expected and are left out\n", app_runs.failed,
+                    peer_runs.failed);
+    }
+    return 0;
+}
