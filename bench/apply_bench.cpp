@@ -262,9 +262,9 @@ Costs dialog_whole_runs(int runs, const std::string& script) {
     e2e::Options options;
     options.binary = script;
     return repeat(runs, [&] {
-        // dialog drops keys typed before its form is up (it flushes the tty's
-        // input as it starts), so they go once the form is drawn. It writes
-        // the answers to standard error, the terminal, as it ends.
+        // Keys typed while dialog starts are lost now and then (a quarter of
+        // the runs here), so they go once its form is drawn. It writes the
+        // answers to standard error, the terminal, as it ends.
         const auto form_up = [](e2e::Session& s) { return bench::dialog_form_ready(s.screen()); };
         return bench::whole_run(options, keys, form_up, [](e2e::Session& s) {
             return s.output().find(answers.back()) != std::string::npos;
