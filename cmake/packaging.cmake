@@ -48,12 +48,12 @@ set(APPLY_PACKAGE_MAINTAINER "apply maintainers <maintainers@users.noreply.c-see
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${APPLY_PACKAGE_MAINTAINER}")
 
 # Run-time dependencies: computed from the binary by dpkg-shlibdeps where it is
-# installed (dpkg-dev), otherwise the three libraries the binary links.
+# installed (dpkg-dev), otherwise the two libraries the binary links.
 find_program(APPLY_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(APPLY_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6")
 endif()
 
 include(CPack)

@@ -80,13 +80,13 @@ std::string sgr_change(ColorDepth depth, std::optional<TextAttribute> from, Text
         if (all || bg != old_bg) params.push_back("48;2;" + rgb(bg));
         break;
     case ColorDepth::sixteen:
-        if (all || fg != old_fg) params.push_back((fg < 8 ? "3" : "9") + std::to_string(ansi(fg & 7)));
-        if (all || bg != old_bg) params.push_back("4" + std::to_string(ansi(bg)));
+        if (all || fg != old_fg) params.push_back(std::to_string((fg < 8 ? 30 : 90) + ansi(fg & 7)));
+        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi(bg)));
         break;
     case ColorDepth::eight:
         if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
-        if (all || (fg & 7) != (old_fg & 7)) params.push_back("3" + std::to_string(ansi(fg & 7)));
-        if (all || bg != old_bg) params.push_back("4" + std::to_string(ansi(bg)));
+        if (all || (fg & 7) != (old_fg & 7)) params.push_back(std::to_string(30 + ansi(fg & 7)));
+        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi(bg)));
         break;
     case ColorDepth::none:
         if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
