@@ -35,4 +35,11 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
+// Whether an extended key's scan code is one of the PC keyboard table.
+constexpr bool known_scan(std::uint8_t scan) {
+    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
+           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
+           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
+}
+
 }  // namespace console

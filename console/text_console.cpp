@@ -8,13 +8,6 @@
 namespace console {
 namespace {
 
-// The extended keys the keyboard table knows; others are dropped on reading.
-bool known_scan(std::uint8_t scan) {
-    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
-
 bool dropped(const KeyEvent& key) {
     if (key.code == 253) return true;
     return key.code == 0 && key.scan != 0 && !known_scan(key.scan);

@@ -33,15 +33,8 @@ const host::KeyStrings linux_console = {
     {"kf1", "\033[[A"},   {"kf5", "\033[[E"},   {"kf6", "\033[17~"},  {"kf12", "\033[24~"},
 };
 
-// The extended keys of the PC keyboard table, by scan code.
-bool in_pc_table(std::uint8_t scan) {
-    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
-
 // An ordinary key (any code, scan 0), an extended key of the table, or Ctrl-Break.
-bool is_pc_key(const KeyEvent& key) { return key.scan == 0 || (key.code == 0 && in_pc_table(key.scan)); }
+bool is_pc_key(const KeyEvent& key) { return key.scan == 0 || (key.code == 0 && console::known_scan(key.scan)); }
 
 void check(bool ok) {
     if (!ok) std::abort();

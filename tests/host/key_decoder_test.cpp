@@ -211,12 +211,6 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
     }
 }
 
-bool in_keyboard_table(std::uint8_t scan) {
-    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
-
 // Whatever arrives, the decoder never sticks, gives only keys of the PC
 // keyboard table, and after the wait takes the next key plainly.
 TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
@@ -233,7 +227,7 @@ TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
             decoder.timeout(out);
             ASSERT_FALSE(decoder.has_partial()) << bytes;
             for (const KeyEvent& key : out) {
-                if (key.code == 0) EXPECT_TRUE(in_keyboard_table(key.scan)) << int(key.scan) << " from " << bytes;
+                if (key.code == 0) EXPECT_TRUE(console::known_scan(key.scan)) << int(key.scan) << " from " << bytes;
                 else EXPECT_EQ(key.scan, 0);
             }
             out.clear();
