@@ -258,7 +258,13 @@ std::string Renderer::cheapest_move(int row, int column) const {
     }
     if (row != cursor_row_ && vertical.empty()) return absolute;
     std::string horizontal;
-    const std::string from_left = column == 1 ? caps_.cr : caps_.cr + format_cap(caps_.cuf, column - 1);
+    // From the left edge: CR, then a move right where the terminal has one.
+    std::string from_left;
+    if (column == 1) {
+        from_left = caps_.cr;
+    } else if (!caps_.cuf.empty()) {
+        from_left = caps_.cr + format_cap(caps_.cuf, column - 1);
+    }
     if (column > cursor_column_) {
         const int n = column - cursor_column_;
         horizontal = shortest({n == 1 ? caps_.cuf1 : std::string(), format_cap(caps_.cuf, n),

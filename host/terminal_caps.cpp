@@ -13,9 +13,18 @@ namespace {
 
 bool present(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
 
+// A capability string without its padding marks ("$<5>", "$<2*/>"): terminals
+// this draws on need no delays, and a mark left in would show as text.
 std::string string_cap(const char* name) {
     const char* s = tigetstr(name);
-    return present(s) ? std::string(s) : std::string();
+    if (!present(s)) return {};
+    std::string text(s);
+    for (std::size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        const std::size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end - at + 1);
+    }
+    return text;
 }
 
 // An essential string keeps xterm's default when the entry lacks it.
