@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "e2e/harness.h"
 
 namespace e2e {
 namespace {
 
-// Terminals with few capabilities: vt100's strings carry padding marks, dumb
-// has no cursor moves beyond CR and LF. The text must still land where it belongs.
+// Terminals of other kinds: vt100's strings carry padding marks, dumb has no
+// cursor moves beyond CR and LF, others lack colours or erase. The text must
+// still land where it belongs.
 class PlainTerminal : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
@@ -27,8 +30,42 @@ TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
     EXPECT_EQ(s.output().find("$<"), std::string::npos) << "a padding mark reached the terminal";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb"),
-                         [](const auto& info) { return std::string(info.param); });
+TEST_P(PlainTerminal, FormLandsInPlace) {
+    Options options;
+    options.term = GetParam();
+    Session s(options);
+    ASSERT_TRUE(s.wait_for_text("Quorvane Application")) << s.screen().text();
+    s.key("x");
+    ASSERT_TRUE(s.wait_for_text("(*.APP)")) << s.screen().text();
+    s.send("x.app\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cursor_visible() && s.screen().cursor_row() == 4; }))
+        << s.screen().text();
+    const VtScreen& v = s.screen();
+    EXPECT_EQ(v.row_text(1), " Quorvane Application                                  By: Dana Wexler") << v.text();
+    EXPECT_EQ(v.row_text(3), "░░░╔═══════════════════════════════════════╗░░╔═════════════════════════════╗░░░")
+        << v.text();
+    EXPECT_EQ(v.row_text(21), "░░░░▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒░░▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒░░")
+        << v.text();
+    EXPECT_EQ(v.row_text(22), " CTRL-BREAK EXIT") << v.text();
+    EXPECT_EQ(v.cursor_column(), 21);
+    s.key("Ctrl-c");
+    ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << v.text();
+    // Keys typed during the pause are discarded; the key comes after it.
+    s.pump(700ms);
+    s.key("x");
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb", "ansi", "screen", "tmux-256color", "rxvt-unicode-256color", "xterm-mono", "vt220", "cygwin", "sun"),
+                         [](const auto& info) {
+                             std::string name(info.param);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace e2e
