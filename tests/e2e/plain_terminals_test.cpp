@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "e2e/harness.h"
+#include "e2e/stage_helpers.h"
 
 namespace e2e {
 namespace {
@@ -12,13 +12,15 @@ namespace {
 // still land where it belongs.
 class PlainTerminal : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
+Options on(const char* term) {
     Options options;
-    options.term = GetParam();
-    Session s(options);
-    ASSERT_TRUE(s.wait_for_text("Quorvane Application")) << s.screen().text();
-    s.key("x");
-    ASSERT_TRUE(s.wait_for_text("(*.APP)")) << s.screen().text();
+    options.term = term;
+    return options;
+}
+
+TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
+    Session s(on(GetParam()));
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
@@ -31,12 +33,8 @@ TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
 }
 
 TEST_P(PlainTerminal, FormLandsInPlace) {
-    Options options;
-    options.term = GetParam();
-    Session s(options);
-    ASSERT_TRUE(s.wait_for_text("Quorvane Application")) << s.screen().text();
-    s.key("x");
-    ASSERT_TRUE(s.wait_for_text("(*.APP)")) << s.screen().text();
+    Session s(on(GetParam()));
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     s.send("x.app\r");
     ASSERT_TRUE(s.wait_until([&] { return s.screen().cursor_visible() && s.screen().cursor_row() == 4; }))
         << s.screen().text();
