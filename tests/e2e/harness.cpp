@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <poll.h>
 #include <pty.h>
@@ -396,6 +397,15 @@ void Session::hang_up() {
     ::close(master_);
     master_ = -1;
     output_closed_ = true;
+}
+
+bool Session::stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which stands in parentheses.
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
 bool Session::running() {

@@ -147,6 +147,8 @@ public:
     // Waits for the process to end, reading its output meanwhile.
     std::optional<Ending> wait_exit(std::chrono::milliseconds timeout = 10s);
     bool running();
+    // Whether the program is stopped (by SIGTSTP, say) right now.
+    bool stopped() const;
 
     // The pty's modes (as stty -g would show them) now, and as they were
     // before the program started.

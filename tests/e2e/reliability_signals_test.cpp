@@ -232,6 +232,8 @@ TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
     ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes(), s.modes_before()); })) << "modes not given back";
     EXPECT_TRUE(s.screen().cursor_visible());
     s.screen().write("\033[H\033[2Jshell was here");
+    // As a shell does, continue it once it has stopped.
+    ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "never stopped";
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_until([&] { return Snapshot(s.screen()) == before; })) << s.screen().text();
     EXPECT_FALSE(same_modes(s.modes(), s.modes_before())) << "not raw again";

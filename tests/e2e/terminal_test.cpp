@@ -101,6 +101,8 @@ TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
     EXPECT_TRUE(s.screen().cursor_visible());
     // Someone writes on the terminal while the program is stopped.
     s.screen().write("\033[H\033[2Jshell was here");
+    // As a shell does, continue it once it has stopped.
+    ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "never stopped";
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_until([&] { return s.screen().row_text(2) == "Quorvane Application"; }));
     EXPECT_TRUE(s.wait_until([&] { return !same_modes(s.modes(), s.modes_before()); })) << "not raw again";
