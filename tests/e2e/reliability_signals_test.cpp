@@ -230,7 +230,8 @@ TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
     const Snapshot before(s.screen());
     s.signal(SIGTSTP);
     ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes(), s.modes_before()); })) << "modes not given back";
-    EXPECT_TRUE(s.screen().cursor_visible());
+    // The bytes that show the cursor again went out before the modes were restored.
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().cursor_visible(); }));
     s.screen().write("\033[H\033[2Jshell was here");
     // As a shell does, continue it once it has stopped.
     ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "never stopped";

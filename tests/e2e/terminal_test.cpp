@@ -98,7 +98,8 @@ TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
     ASSERT_TRUE(title_shown(s));
     s.signal(SIGTSTP);
     ASSERT_TRUE(s.wait_until([&] { return same_modes(s.modes(), s.modes_before()); })) << "modes not given back";
-    EXPECT_TRUE(s.screen().cursor_visible());
+    // The bytes that show the cursor again went out before the modes were restored.
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().cursor_visible(); }));
     // Someone writes on the terminal while the program is stopped.
     s.screen().write("\033[H\033[2Jshell was here");
     // As a shell does, continue it once it has stopped.
