@@ -4,7 +4,7 @@
 # FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" clang
+"$root/scripts/deps.sh" clang libclang-rt-dev
 build="$root/build-fuzz"
 CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DAPPLY_SANITIZE=ON -DAPPLY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 seconds=${FUZZ_SECONDS:-30}
