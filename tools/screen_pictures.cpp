@@ -95,6 +95,8 @@ std::string svg_of(const e2e::VtScreen& screen, std::string_view title) {
            "\" height=\"" + std::to_string(rows * cell_height) + "\" viewBox=\"0 0 " +
            std::to_string(columns * cell_width) + " " + std::to_string(rows * cell_height) + "\">\n";
     out += "<title>" + std::string(title) + "</title>\n<style>\n";
+    // Cells meet without antialiased seams at any scale.
+    out += "rect{shape-rendering:crispEdges}\n";
     for (int pc = 0; pc < 16; ++pc) {
         out += ".f" + std::to_string(pc) + "{fill:" + hex(host::cga_palette[pc]) + "}\n";
     }
