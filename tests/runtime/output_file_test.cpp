@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "file_rig.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -204,34 +203,10 @@ TEST_F(OutputFileTest, OpenFailures) {
 // is refused.
 TEST_F(OutputFileTest, FileLockedByAnotherProcess) {
     write_file("BOARD.APP", "theirs");
-    int ready[2];
-    int done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int fd = ::open("BOARD.APP", O_WRONLY);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const char locked = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-        ::close(done[1]);
-        (void)!::write(ready[1], &locked, 1);
-        char end;
-        (void)!::read(done[0], &end, 1);
-        ::_exit(0);
+    {
+        const testing_support::LockHolder holder("BOARD.APP");
+        EXPECT_EQ(error_of([&] { files.open_output("board.app", 1); }), permission_denied);
     }
-    ::close(ready[1]);
-    ::close(done[0]);
-    char locked = 0;
-    ASSERT_EQ(::read(ready[0], &locked, 1), 1);
-    ASSERT_EQ(locked, 'y');
-    EXPECT_EQ(error_of([&] { files.open_output("board.app", 1); }), permission_denied);
-    ::close(done[1]);
-    ::close(ready[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     EXPECT_EQ(contents("BOARD.APP"), "theirs");
     files.open_output("board.app", 1);
     files.close_all_files();
