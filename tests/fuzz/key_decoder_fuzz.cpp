@@ -14,24 +14,14 @@
 #include <string>
 
 #include "host/key_decoder.h"
+#include "support/terminal_key_strings.h"
 
 namespace {
 
 using console::KeyEvent;
 
-const host::KeyStrings xterm = {
-    {"kcuu1", "\033OA"},    {"kcud1", "\033OB"},    {"kcub1", "\033OD"},    {"kcuf1", "\033OC"},
-    {"khome", "\033OH"},    {"kend", "\033OF"},     {"kpp", "\033[5~"},     {"knp", "\033[6~"},
-    {"kich1", "\033[2~"},   {"kdch1", "\033[3~"},   {"kcbt", "\033[Z"},     {"kbs", "\177"},
-    {"kf1", "\033OP"},      {"kf5", "\033[15~"},    {"kf12", "\033[24~"},   {"kLFT5", "\033[1;5D"},
-    {"kRIT5", "\033[1;5C"}, {"kUP3", "\033[1;3A"},  {"kDC5", "\033[3;5~"},  {"kHOM5", "\033[1;5H"},
-};
-
-const host::KeyStrings linux_console = {
-    {"kcuu1", "\033[A"},  {"kcud1", "\033[B"},  {"kcub1", "\033[D"},  {"kcuf1", "\033[C"},
-    {"khome", "\033[1~"}, {"kend", "\033[4~"},  {"kcbt", "\033\t"},   {"kbs", "\b"},
-    {"kf1", "\033[[A"},   {"kf5", "\033[[E"},   {"kf6", "\033[17~"},  {"kf12", "\033[24~"},
-};
+using testing_support::key_strings::linux_console;
+using testing_support::key_strings::xterm;
 
 // An ordinary key (any code, scan 0), an extended key of the table, or Ctrl-Break.
 bool is_pc_key(const KeyEvent& key) { return key.scan == 0 || (key.code == 0 && console::known_scan(key.scan)); }
