@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "apply/program.h"
-#include "console/console_port.h"
+#include "console/wiring.h"
 #include "host/headless_terminal.h"
 #include "host/redirection.h"
 #include "host/system_services.h"
@@ -14,11 +14,7 @@ int main() {
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
     runtime::PosixFileSystem file_system;
-    console::TextConsole console(*terminal);
-    console::ConsoleRuntimePort port(console);
-    const runtime::Redirection redirection = host::standard_redirection();
-    runtime::RunTime rt(port, system, redirection, file_system);
-    console::LineInput input(console, rt);
-    apply::Services services{console, input, rt};
+    console::Wiring run(*terminal, system, host::standard_redirection(), file_system);
+    apply::Services services{run.console, run.input, run.rt};
     return apply::run_program(services);
 }

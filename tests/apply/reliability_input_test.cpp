@@ -18,10 +18,6 @@
 
 namespace {
 
-using apply_test::CountingSystemPort;
-using apply_test::ScriptedTerminal;
-using apply_test::TemporaryFileSystem;
-
 // Bytes readable through a descriptor, as from a file.
 class InputFile {
 public:
@@ -40,29 +36,16 @@ private:
     int fd_;
 };
 
-struct StandardInputRun {
-    explicit StandardInputRun(std::string_view bytes) : input(bytes) {}
+// A whole run whose standard input is a file holding these bytes.
+struct StandardInputRun : InputFile, apply_test::StageRig {
+    explicit StandardInputRun(std::string_view bytes)
+        : InputFile(bytes), StageRig(runtime::Redirection{.input = true, .input_fd = fd()}) {}
 
     // The title screen's key typed, then the whole program.
     int run() {
         terminal.type_text("x");
         return apply::run_program(services);
     }
-    std::string glyphs(int row, int first, int last) const {
-        std::string text;
-        for (int column = first; column <= last; ++column) text += static_cast<char>(console.cell(row, column).glyph);
-        return text;
-    }
-
-    InputFile input;
-    ScriptedTerminal terminal;
-    console::TextConsole console{terminal};
-    console::ConsoleRuntimePort port{console};
-    CountingSystemPort system;
-    TemporaryFileSystem file_system;
-    runtime::RunTime rt{port, system, runtime::Redirection{.input = true, .input_fd = input.fd()}, file_system};
-    console::LineInput line_input{console, rt};
-    apply::Services services{console, line_input, rt};
 };
 
 std::string letter_lines(const std::vector<std::string>& answers) {

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "apply/program.h"
-#include "console/console_port.h"
-#include "console/line_input.h"
 #include "console/text_console.h"
+#include "console/wiring.h"
 #include "runtime/file_system.h"
-#include "runtime/run_time.h"
 #include "support/fake_terminal.h"
 
 namespace apply_test {
@@ -108,15 +106,19 @@ public:
     void pause_briefly() override { ++pauses; }
 };
 
-// Everything a stage runs on, with the console and standard streams not redirected.
-struct StageRig {
+// What a test supplies to a run: the terminal, the system services and the file system.
+struct StageDevices {
     ScriptedTerminal terminal;
-    console::TextConsole console{terminal};
-    console::ConsoleRuntimePort port{console};
     CountingSystemPort system;
     TemporaryFileSystem file_system;
-    runtime::RunTime rt{port, system, runtime::Redirection{}, file_system};
-    console::LineInput input{console, rt};
+};
+
+// Everything a stage runs on, wired as the program wires it; the console and
+// standard streams are not redirected unless the test says so.
+struct StageRig : StageDevices, console::Wiring {
+    explicit StageRig(runtime::Redirection redirection = {})
+        : console::Wiring(terminal, system, redirection, file_system) {}
+
     apply::Services services{console, input, rt};
 
     // Runs stages under the program's error trap, as the program does.

@@ -13,12 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_port.h"
-#include "console/line_input.h"
 #include "console/terminal.h"
 #include "console/text_console.h"
+#include "console/wiring.h"
 #include "runtime/file_system.h"
-#include "runtime/run_time.h"
 #include "support/fake_ports.h"
 
 namespace line_test {
@@ -147,17 +145,17 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-// The console, the run time and line input of one run.
-struct LineRig {
+// What a test supplies to a run: the terminal, the system services and the file system.
+struct LineDevices {
     BurstTerminal terminal;
-    console::TextConsole console{terminal};
-    console::ConsoleRuntimePort port{console};
     testing_support::FakeSystemPort system;
     runtime::PosixFileSystem file_system;
-    runtime::RunTime rt;
-    console::LineInput input{console, rt};
+};
 
-    explicit LineRig(runtime::Redirection redirection = {}) : rt(port, system, redirection, file_system) {
+// The console, the run time and line input of one run, wired as the program wires them.
+struct LineRig : LineDevices, console::Wiring {
+    explicit LineRig(runtime::Redirection redirection = {})
+        : console::Wiring(terminal, system, redirection, file_system) {
         terminal.console = &console;
     }
 
