@@ -43,7 +43,7 @@ TEST(ApplicationWriter, AFailedOpenLeavesThanksInTheBoxAndTheReportBelow) {
     EXPECT_EQ(rig.glyphs(11, 1, 42), "Please give this number to the author: 76 ");
     EXPECT_TRUE(rig.all_in(on(12, 0), 11, 39, 42));
     EXPECT_EQ(rig.console.get_cursor(), (console::CursorPosition{12, 1}));
-    EXPECT_TRUE(rig.file_system.file_names().empty());
+    EXPECT_TRUE(rig.folder.entries().empty());
 }
 
 TEST(ApplicationWriter, AFailedCloseIsReportedBelowFinishedApplication) {

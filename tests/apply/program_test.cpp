@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
+#include <set>
 #include <string>
 
 #include "apply/program.h"
@@ -11,6 +11,8 @@ namespace {
 
 using apply_test::on;
 using apply_test::StageRig;
+using testing_support::read_file;
+using testing_support::write_file;
 
 // A title-screen key, the file name and the sixteen answers, typed ahead.
 void type_whole_form(StageRig& rig, std::string_view file_name, std::initializer_list<std::string_view> answers) {
@@ -47,16 +49,13 @@ constexpr std::string_view expected_letter =
 
 TEST(Program, AWholeRunWritesTheLetterAndLeavesABlankGreyScreen) {
     StageRig rig;
-    {
-        // An older, longer file of the same name does not survive.
-        std::ofstream old(rig.file_system.directory() / "BOARD.APP", std::ios::binary);
-        old << std::string(2000, 'x');
-    }
+    // An older, longer file of the same name does not survive.
+    write_file(rig.folder / "BOARD.APP", std::string(2000, 'x'));
     type_whole_form(rig, "board.app", answers);
     EXPECT_EQ(apply::run_program(rig.services), 0);
 
-    EXPECT_EQ(rig.file_system.file_names(), std::vector<std::string>{"BOARD.APP"});
-    EXPECT_EQ(rig.file_system.content("BOARD.APP"), expected_letter);
+    EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
+    EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), expected_letter);
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(rig.glyphs(row), std::string(80, ' ')) << "row " << row;
         EXPECT_TRUE(rig.all_in(on(7, 0), row, 1, 80)) << "row " << row;
@@ -75,7 +74,7 @@ TEST(Program, AnEmptyFileNameEndsTheRunBeforeTheForm) {
 
     EXPECT_EQ(rig.glyphs(3, 1, 44), "So you dont want to fill it out?  Your loss.");
     EXPECT_EQ(rig.glyphs(4), std::string(80, ' ')) << "no form drawn";
-    EXPECT_TRUE(rig.file_system.file_names().empty());
+    EXPECT_TRUE(rig.folder.entries().empty());
     EXPECT_EQ(rig.terminal.unscripted_waits, 0);
 }
 
@@ -87,7 +86,7 @@ TEST(Program, BreakDuringFieldEntryLeavesNoFileBehind) {
     EXPECT_EQ(apply::run_program(rig.services), 0);
 
     EXPECT_EQ(rig.glyphs(4, 21, 31), "Dana*Break*");
-    EXPECT_TRUE(rig.file_system.file_names().empty());
+    EXPECT_TRUE(rig.folder.entries().empty());
     EXPECT_EQ(rig.system.pauses, 1);
     EXPECT_EQ(rig.terminal.unscripted_waits, 1) << "the exit pause waits for a key";
     EXPECT_EQ(rig.system.give_backs, 1);
@@ -116,7 +115,7 @@ TEST(Program, AFailureWhileTheReportClosesTheFileGoesToTheRunTimeReport) {
     EXPECT_EQ(rig.glyphs(15, 1, 31), "Hit any key to return to system");
     EXPECT_EQ(rig.system.pauses, 1);
     EXPECT_EQ(rig.terminal.unscripted_waits, 1);
-    EXPECT_EQ(rig.file_system.file_names(), std::vector<std::string>{"BOARD.APP"});
+    EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
 }
 
 }  // namespace

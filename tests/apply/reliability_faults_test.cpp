@@ -9,9 +9,9 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "apply/application_writer.h"
@@ -23,6 +23,8 @@ namespace {
 
 using apply_test::on;
 using apply_test::StageRig;
+using testing_support::read_file;
+using testing_support::write_file;
 namespace fs = std::filesystem;
 
 // Sixteen answers of 60 characters: a letter of 1388 bytes, three buffers.
@@ -39,8 +41,6 @@ std::string letter_of(const apply::ApplicationAnswers& answers) {
     }
     return letter;
 }
-
-void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The largest file the process may write, for as long as the object lives. A
 // write that would cross it is cut short, as on a full disk; one that starts
@@ -96,11 +96,11 @@ struct Fault {
 
 void plain(StageRig&, const std::function<void()>& write) { write(); }
 
-void nothing_written(const StageRig& rig) { EXPECT_TRUE(rig.file_system.file_names().empty()); }
+void nothing_written(const StageRig& rig) { EXPECT_TRUE(rig.folder.entries().empty()); }
 
 void old_letter_kept(const StageRig& rig) {
-    EXPECT_EQ(rig.file_system.file_names(), std::vector<std::string>{"BOARD.APP"});
-    EXPECT_EQ(rig.file_system.content("BOARD.APP"), "old letter");
+    EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
+    EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), "old letter");
 }
 
 const Fault faults[] = {
@@ -111,7 +111,7 @@ const Fault faults[] = {
          write();
      },
      [](const StageRig& rig) {
-         EXPECT_EQ(rig.file_system.content("BOARD.APP"), letter_of(long_answers()).substr(0, 1000));
+         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_of(long_answers()).substr(0, 1000));
      }},
     // A limit at the end of the second buffer: the last, written at close, takes nothing.
     {"DiskFullAtABufferEnd", "board.app", 61,
@@ -120,32 +120,32 @@ const Fault faults[] = {
          write();
      },
      [](const StageRig& rig) {
-         EXPECT_EQ(rig.file_system.content("BOARD.APP"), letter_of(long_answers()).substr(0, 1024));
+         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_of(long_answers()).substr(0, 1024));
      },
      "Finished Application"},
     {"FullDevice", "\\DEV\\FULL", 57, plain, nothing_written},
     {"ReadOnlyFile", "board.app", 75,
      [](StageRig& rig, const std::function<void()>& write) {
-         write_file(rig.file_system.directory() / "BOARD.APP", "old letter");
-         fs::permissions(rig.file_system.directory(), fs::perms(0755));
-         fs::permissions(rig.file_system.directory() / "BOARD.APP", fs::perms(0444));
+         write_file(rig.folder / "BOARD.APP", "old letter");
+         fs::permissions(rig.folder.path(), fs::perms(0755));
+         fs::permissions(rig.folder / "BOARD.APP", fs::perms(0444));
          const OrdinaryUser user;
          write();
      },
      old_letter_kept},
     {"DirectoryAsTheName", "board.app", 75,
      [](StageRig& rig, const std::function<void()>& write) {
-         fs::create_directory(rig.file_system.directory() / "BOARD.APP");
+         fs::create_directory(rig.folder / "BOARD.APP");
          write();
      },
      [](const StageRig& rig) {
-         EXPECT_TRUE(fs::is_empty(rig.file_system.directory() / "BOARD.APP"));
+         EXPECT_TRUE(fs::is_empty(rig.folder / "BOARD.APP"));
      }},
     {"NoSuchDrive", "D:board.app", 68, plain, nothing_written},
     {"LockedByAnotherRun", "board.app", 70,
      [](StageRig& rig, const std::function<void()>& write) {
-         write_file(rig.file_system.directory() / "BOARD.APP", "old letter");
-         const testing_support::LockHolder holder(rig.file_system.directory() / "BOARD.APP");
+         write_file(rig.folder / "BOARD.APP", "old letter");
+         const testing_support::LockHolder holder(rig.folder / "BOARD.APP");
          write();
      },
      old_letter_kept},

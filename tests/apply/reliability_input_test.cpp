@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "stage_rig.h"
 
 namespace {
+
+using testing_support::read_file;
 
 // Bytes readable through a descriptor, as from a file.
 class InputFile {
@@ -84,7 +87,7 @@ TEST_P(EndOfInput, EndsWithTheProgramsReportOf62AndNoLetter) {
     EXPECT_EQ(run.glyphs(row, column - static_cast<int>(cut.partial.size()), column - 1), shown);
     EXPECT_EQ(run.glyphs(row, column, column + 50), "An error has occured, Abnormal program termination.");
     EXPECT_EQ(run.glyphs(row + 1, 1, 42), "Please give this number to the author: 62 ");
-    EXPECT_TRUE(run.file_system.file_names().empty());
+    EXPECT_TRUE(run.folder.entries().empty());
     EXPECT_EQ(run.terminal.unscripted_waits, 0) << "no exit pause";
     EXPECT_EQ(run.system.give_backs, 1);
 }
@@ -138,8 +141,8 @@ TEST(StandardInputBytes, ReachTheLetterAsEntered) {
     StandardInputRun run(bytes);
     EXPECT_EQ(run.run(), 0);
 
-    EXPECT_EQ(run.file_system.file_names(), std::vector<std::string>{"BOARD.APP"});
-    EXPECT_EQ(run.file_system.content("BOARD.APP"), letter_lines(entered));
+    EXPECT_EQ(run.folder.entries(), std::set<std::string>{"BOARD.APP"});
+    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_lines(entered));
     EXPECT_EQ(run.rt.current_error(), 0);
 }
 
@@ -168,7 +171,7 @@ TEST(StandardInputBytes, OverlongLinesKeepTheBatchesThatFit) {
     StandardInputRun run(bytes);
     EXPECT_EQ(run.run(), 0);
 
-    EXPECT_EQ(run.file_system.content("BOARD.APP"), letter_lines(entered));
+    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_lines(entered));
     EXPECT_EQ(run.terminal.bells, refused_batches) << "one bell for each refused batch";
 }
 
@@ -178,7 +181,7 @@ TEST(StandardInputBytes, ByteThreeInAFieldBreaksWithoutALetter) {
     StandardInputRun run("board.app\r\nDana\r\nWex\x03ler\r\n");
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.glyphs(5, 21, 30), "Wex*Break*");
-    EXPECT_TRUE(run.file_system.file_names().empty());
+    EXPECT_TRUE(run.folder.entries().empty());
     EXPECT_EQ(run.terminal.unscripted_waits, 0);
     EXPECT_EQ(run.system.pauses, 0);
 }

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +10,12 @@
 #include "console/wiring.h"
 #include "runtime/file_system.h"
 #include "support/fake_terminal.h"
+#include "support/files.h"
+#include "support/screen_rows.h"
 
 namespace apply_test {
+
+using testing_support::on;
 
 // Keys typed by the test, all at once or one for each wait; a wait after the
 // script has run out (the exit pause) is answered with Enter and counted.
@@ -43,33 +41,17 @@ public:
 
     void present(const console::TextConsole& console, bool hold) override {
         FakeTerminal::present(console, hold);
-        if (watched_row == 0) return;
-        std::string row;
-        for (int column = 1; column <= console::screen_columns; ++column) {
-            row += static_cast<char>(console.cell(watched_row, column).glyph);
-        }
-        shown.push_back(row);
+        if (watched_row != 0) shown.push_back(testing_support::glyphs(console, watched_row));
     }
 };
 
-// The host's file services in a fresh temporary directory, which stands for
-// the current directory and is removed afterwards.
-class TemporaryFileSystem : public runtime::PosixFileSystem {
+// The host's file services with faults to inject: the errno that every write
+// or sync fails with (0: none).
+class FaultyFileSystem : public runtime::PosixFileSystem {
 public:
-    TemporaryFileSystem() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "apply-stages-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        directory_ = pattern;
-    }
-    ~TemporaryFileSystem() override { std::filesystem::remove_all(directory_); }
-    TemporaryFileSystem(const TemporaryFileSystem&) = delete;
-    TemporaryFileSystem& operator=(const TemporaryFileSystem&) = delete;
-
-    std::optional<std::string> current_directory() override { return directory_.string(); }
-
-    // Faults to inject: the errno that every write or sync fails with (0: none).
     int write_error = 0;
     int sync_error = 0;
+
     runtime::OsResult write(int handle, std::string_view bytes) override {
         if (write_error != 0) return {-1, write_error};
         return PosixFileSystem::write(handle, bytes);
@@ -78,23 +60,6 @@ public:
         if (sync_error != 0) return {-1, sync_error};
         return PosixFileSystem::sync(handle);
     }
-
-    const std::filesystem::path& directory() const { return directory_; }
-
-    std::vector<std::string> file_names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-    std::string content(const std::string& name) const {
-        std::ifstream file(directory_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    std::filesystem::path directory_;
 };
 
 class CountingSystemPort : public runtime::SystemPort {
@@ -106,11 +71,13 @@ public:
     void pause_briefly() override { ++pauses; }
 };
 
-// What a test supplies to a run: the terminal, the system services and the file system.
+// What a test supplies to a run: the terminal, the system services, a fresh
+// working directory and the file system.
 struct StageDevices {
     ScriptedTerminal terminal;
     CountingSystemPort system;
-    TemporaryFileSystem file_system;
+    testing_support::TemporaryFolder folder;
+    FaultyFileSystem file_system;
 };
 
 // Everything a stage runs on, wired as the program wires it; the console and
@@ -138,22 +105,12 @@ struct StageRig : StageDevices, console::Wiring {
     }
 
     std::string glyphs(int row, int first = 1, int last = console::screen_columns) const {
-        std::string text;
-        for (int column = first; column <= last; ++column) text += static_cast<char>(console.cell(row, column).glyph);
-        return text;
+        return testing_support::glyphs(console, row, first, last);
     }
     // True when every cell of the range has this attribute.
     bool all_in(console::TextAttribute attribute, int row, int first, int last) const {
-        for (int column = first; column <= last; ++column) {
-            if (console.cell(row, column).attribute != attribute) return false;
-        }
-        return true;
+        return testing_support::other_attribute(console, attribute, row, first, last) == 0;
     }
 };
-
-// Attributes as the stages set them: foreground on background.
-constexpr console::TextAttribute on(int foreground, int background) {
-    return static_cast<console::TextAttribute>(foreground | background << 4);
-}
 
 }  // namespace apply_test

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
+#include "support/screen_rows.h"
 
 namespace {
 
 using console::KeyEvent;
 using console::TextConsole;
+using testing_support::glyphs;
 
 // Delivers its keys only after a number of empty polls, and notes every state
 // of the spinner's left glyph that the console asks it to show.
@@ -32,23 +34,17 @@ public:
     }
 };
 
-std::string row_text(const TextConsole& c, int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(c.cell(row, column).glyph);
-    return text;
-}
-
 TEST(TitleScreen, KeyPendingAtStartEndsAfterOneCycleOnFrameFour) {
     SlowKeyboard terminal;
     terminal.type({{'x', 0}});
     TextConsole c(terminal);
     apply::title_screen(c);
 
-    EXPECT_EQ(row_text(c, 1, 1, 20), std::string(20, '\xC4'));
-    EXPECT_EQ(row_text(c, 2, 1, 20), "Quorvane Application");
-    EXPECT_EQ(row_text(c, 3, 1, 20), std::string(20, '\xC4'));
-    EXPECT_EQ(row_text(c, 4, 1, 12), "\\ QUORVANE \\");
-    EXPECT_EQ(row_text(c, 1, 21, 80), std::string(60, ' '));
+    EXPECT_EQ(glyphs(c, 1, 1, 20), std::string(20, '\xC4'));
+    EXPECT_EQ(glyphs(c, 2, 1, 20), "Quorvane Application");
+    EXPECT_EQ(glyphs(c, 3, 1, 20), std::string(20, '\xC4'));
+    EXPECT_EQ(glyphs(c, 4, 1, 12), "\\ QUORVANE \\");
+    EXPECT_EQ(glyphs(c, 1, 21, 80), std::string(60, ' '));
     for (int column = 1; column <= 20; ++column) {
         EXPECT_EQ(c.cell(1, column).attribute, 0x09);
         EXPECT_EQ(c.cell(2, column).attribute, 0x0E);
@@ -77,7 +73,7 @@ TEST(TitleScreen, SpinsThroughTheFramesInOrderUntilAReportedKey) {
     for (std::size_t i = 0; i < terminal.shown.size(); ++i) {
         EXPECT_EQ(terminal.shown[i], cycle[i % 4]) << "state " << i;
     }
-    EXPECT_EQ(row_text(c, 4, 1, 12), "\\ QUORVANE \\");
+    EXPECT_EQ(glyphs(c, 4, 1, 12), "\\ QUORVANE \\");
     EXPECT_EQ(c.get_cursor(), (console::CursorPosition{5, 1}));
 }
 

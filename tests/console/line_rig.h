@@ -18,12 +18,14 @@
 #include "console/wiring.h"
 #include "runtime/file_system.h"
 #include "support/fake_ports.h"
+#include "support/screen_rows.h"
 
 namespace line_test {
 
 using console::CursorPosition;
 using console::CursorShape;
 using console::KeyEvent;
+using testing_support::on;
 
 // Keys arrive in bursts: the keys of one burst were typed ahead together, the
 // next burst only once the console waits for a key. Every wait is recorded.
@@ -171,22 +173,10 @@ struct LineRig : LineDevices, console::Wiring {
     // Runs when the next burst is typed: between keys, while the editor waits.
     void meanwhile(std::function<void()> action) { terminal.bursts.push_back({{}, std::move(action)}); }
 
-    std::string glyphs(int row, int first, int last) const {
-        std::string text;
-        for (int column = first; column <= last; ++column) text += static_cast<char>(console.cell(row, column).glyph);
-        return text;
-    }
-    // The first column in [first, last] whose attribute is not `attribute`, or 0.
+    std::string glyphs(int row, int first, int last) const { return testing_support::glyphs(console, row, first, last); }
     int other_attribute(console::TextAttribute attribute, int row, int first, int last) const {
-        for (int column = first; column <= last; ++column) {
-            if (console.cell(row, column).attribute != attribute) return column;
-        }
-        return 0;
+        return testing_support::other_attribute(console, attribute, row, first, last);
     }
 };
-
-constexpr console::TextAttribute on(int foreground, int background) {
-    return static_cast<console::TextAttribute>(foreground | background << 4);
-}
 
 }  // namespace line_test

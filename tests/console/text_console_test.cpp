@@ -7,10 +7,12 @@
 
 #include "runtime/run_error.h"
 #include "support/fake_terminal.h"
+#include "support/screen_rows.h"
 
 using console::CursorPosition;
 using console::KeyEvent;
 using console::TextConsole;
+using testing_support::glyphs;
 
 namespace {
 
@@ -18,12 +20,6 @@ struct ConsoleTest : ::testing::Test {
     testing_support::FakeTerminal terminal;
     TextConsole con{terminal};
 
-    // The glyphs of one row from `from` to `to`, as text.
-    std::string row_text(int row, int from = 1, int to = 80) const {
-        std::string text;
-        for (int column = from; column <= to; ++column) text += static_cast<char>(con.cell(row, column).glyph);
-        return text;
-    }
     int raised(const std::function<void()>& action) {
         try {
             action();
@@ -105,25 +101,25 @@ TEST_F(ConsoleTest, ItemPlacementRules) {
 TEST_F(ConsoleTest, SixtyOneBytesFromColumn21LeaveTheRowAlone) {
     con.locate(7, 21);
     con.write_line(digits(61));
-    EXPECT_EQ(row_text(7), std::string(80, ' '));
-    EXPECT_EQ(row_text(8, 1, 61), digits(61));
+    EXPECT_EQ(glyphs(con, 7), std::string(80, ' '));
+    EXPECT_EQ(glyphs(con, 8, 1, 61), digits(61));
 }
 
 TEST_F(ConsoleTest, WriteNumberIsOneItemWithSignAndTrailingBlank) {
     con.write_text(std::string(38, 'x'));
     con.write_number(53);
-    EXPECT_EQ(row_text(1, 39, 43), " 53  ");
+    EXPECT_EQ(glyphs(con, 1, 39, 43), " 53  ");
     EXPECT_EQ(con.get_cursor(), (CursorPosition{2, 1}));
     con.write_number(0);
-    EXPECT_EQ(row_text(2, 1, 4), " 0  ");
+    EXPECT_EQ(glyphs(con, 2, 1, 4), " 0  ");
     con.write_number(-32768);
-    EXPECT_EQ(row_text(3, 1, 8), "-32768  ");
+    EXPECT_EQ(glyphs(con, 3, 1, 8), "-32768  ");
     con.write_number(-7);
-    EXPECT_EQ(row_text(4, 1, 4), "-7  ");
+    EXPECT_EQ(glyphs(con, 4, 1, 4), "-7  ");
     // The trailing blank counts when placing: four characters do not fit in three columns.
     con.locate(5, 78);
     con.write_number(53);
-    EXPECT_EQ(row_text(6, 1, 4), " 53 ");
+    EXPECT_EQ(glyphs(con, 6, 1, 4), " 53 ");
 }
 
 TEST_F(ConsoleTest, GlyphsTakeTheCurrentAttributeAndControlCodesWriteNone) {
@@ -155,17 +151,17 @@ TEST_F(ConsoleTest, ScrollingMovesRowsOneToTwentyFourOnly) {
     con.set_color(15, 1);
     con.locate(24, 5);
     con.line_end();
-    EXPECT_EQ(row_text(1, 1, 1), "B");
-    EXPECT_EQ(row_text(23, 1, 1), "X");
+    EXPECT_EQ(glyphs(con, 1, 1, 1), "B");
+    EXPECT_EQ(glyphs(con, 23, 1, 1), "X");
     EXPECT_EQ(con.cell(24, 1), (console::ScreenCell{' ', 0x1F}));
     EXPECT_EQ(con.cell(24, 80), (console::ScreenCell{' ', 0x1F}));
-    EXPECT_EQ(row_text(25, 1, 1), "Y");
+    EXPECT_EQ(glyphs(con, 25, 1, 1), "Y");
     // A glyph past the edge of row 25 scrolls the window and lands on row 24; row 25 keeps its text.
     con.set_cursor({25, 81});
     con.write_char('z');
-    EXPECT_EQ(row_text(24, 1, 1), "z");
-    EXPECT_EQ(row_text(23, 1, 1), " ");
-    EXPECT_EQ(row_text(25, 1, 1), "Y");
+    EXPECT_EQ(glyphs(con, 24, 1, 1), "z");
+    EXPECT_EQ(glyphs(con, 23, 1, 1), " ");
+    EXPECT_EQ(glyphs(con, 25, 1, 1), "Y");
 }
 
 TEST_F(ConsoleTest, ClearScreenUsesTheCurrentColoursOnAllRows) {
@@ -219,15 +215,15 @@ TEST_F(ConsoleTest, FunctionKeyLine) {
     con.set_color(0, 7);
     con.locate(10, 10);
     con.switch_key_line(true);
-    EXPECT_EQ(row_text(25), "1       2       3       4       5       6       7       8       9       10      ");
+    EXPECT_EQ(glyphs(con, 25), "1       2       3       4       5       6       7       8       9       10      ");
     EXPECT_EQ(con.cell(25, 1).attribute, 0x70);
     EXPECT_EQ(con.get_cursor(), (CursorPosition{10, 10}));
     EXPECT_EQ(raised([&] { con.locate(25, 1); }), 5);
     con.clear_screen();
-    EXPECT_EQ(row_text(25, 1, 2), "1 ");
+    EXPECT_EQ(glyphs(con, 25, 1, 2), "1 ");
     con.set_color(7, 0);
     con.switch_key_line(false);
-    EXPECT_EQ(row_text(25), std::string(80, ' '));
+    EXPECT_EQ(glyphs(con, 25), std::string(80, ' '));
     EXPECT_EQ(con.cell(25, 1).attribute, 7);
     EXPECT_EQ(raised([&] { con.locate(25, 1); }), 0);
 }
@@ -271,9 +267,9 @@ TEST_F(ConsoleTest, TeletypeOutputKeepsCellColoursAndScrollsAllRows) {
     con.locate(25, 1);
     con.write_teletype('z');
     con.write_teletype('\n');
-    EXPECT_EQ(row_text(24, 1, 1), "z");
-    EXPECT_EQ(row_text(25), std::string(80, ' '));
-    EXPECT_EQ(row_text(2, 5, 5), "a") << "row 3 moved up with the whole screen";
+    EXPECT_EQ(glyphs(con, 24, 1, 1), "z");
+    EXPECT_EQ(glyphs(con, 25), std::string(80, ' '));
+    EXPECT_EQ(glyphs(con, 2, 5, 5), "a") << "row 3 moved up with the whole screen";
     EXPECT_EQ(con.get_cursor(), (CursorPosition{25, 2}));
 }
 
@@ -303,7 +299,7 @@ TEST_F(ConsoleTest, CloseSwitchesTheKeyLineOffAndReleases) {
     con.switch_key_line(true);
     con.close_console();
     EXPECT_FALSE(con.key_line_on());
-    EXPECT_EQ(row_text(25), std::string(80, ' '));
+    EXPECT_EQ(glyphs(con, 25), std::string(80, ' '));
     EXPECT_TRUE(terminal.released);
 }
 

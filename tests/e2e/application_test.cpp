@@ -5,7 +5,7 @@
 namespace e2e {
 namespace {
 
-const std::string letter = file_bytes(fixture("letter.txt"));
+const std::string letter = read_file(fixture("letter.txt"));
 
 // The screen the writer leaves: blank, grey on black.
 ::testing::AssertionResult blank_grey_on_black(const VtScreen& v) {
@@ -22,13 +22,13 @@ const std::string letter = file_bytes(fixture("letter.txt"));
     return ::testing::AssertionSuccess();
 }
 
-void expect_written_and_ended(Session& s, const ScratchDirectory& dir, std::set<std::string> files) {
+void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<std::string> files) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
     const VtScreen& v = s.screen();
     EXPECT_EQ(dir.entries(), files) << v.text();
-    EXPECT_EQ(file_bytes(dir / "BOARD.APP"), letter);
+    EXPECT_EQ(read_file(dir / "BOARD.APP"), letter);
     EXPECT_TRUE(blank_grey_on_black(v)) << v.text();
     EXPECT_EQ(v.cursor_row(), 23);
     EXPECT_EQ(v.cursor_column(), 1);
@@ -41,7 +41,7 @@ void expect_written_and_ended(Session& s, const ScratchDirectory& dir, std::set<
     std::set<std::string> shown;
     for (const char byte : s.output()) {
         replay.write(std::string_view(&byte, 1));
-        shown.insert(span(replay, 9, 27, 46));
+        shown.insert(replay.span(9, 27, 46));
     }
     for (const char* status : {"Opening File        ", "Writing Application ", "Closing File        ",
                                "FINISHED!           ", "Thanks for applying ", "Finished Application"}) {
@@ -51,7 +51,7 @@ void expect_written_and_ended(Session& s, const ScratchDirectory& dir, std::set<
 
 TEST(Application, TypedAheadRunWritesTheLetterOverAnOldFileAndLeavesABlankScreen) {
     ASSERT_FALSE(letter.empty()) << "no fixture " << fixture("letter.txt");
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     // A longer file of the name: its content must not survive.
     write_file(dir / "BOARD.APP", std::string(2000, 'x'));
     Session s;
@@ -62,7 +62,7 @@ TEST(Application, TypedAheadRunWritesTheLetterOverAnOldFileAndLeavesABlankScreen
 }
 
 TEST(Application, AnswersFromRedirectedStandardInput) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     std::string input = "board.app\n";
     for (const std::string_view answer : answers) input += std::string(answer) + "\n";
     write_file(dir / "answers.txt", input);
@@ -83,7 +83,7 @@ struct OpenFailure {
 class FailedOpen : public ::testing::TestWithParam<OpenFailure> {};
 
 TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     s.send(std::string(GetParam().name) + "\r" + typed_answers());
@@ -93,16 +93,16 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     EXPECT_TRUE(dir.entries().empty());
 
     const VtScreen& v = s.screen();
-    EXPECT_EQ(span(v, 8, 25, 53), "╔" + times("═", 27) + "╗");
-    EXPECT_EQ(span(v, 9, 25, 53), "║ Thanks for applying       ║");
+    EXPECT_EQ(v.span(8, 25, 53), "╔" + times("═", 27) + "╗");
+    EXPECT_EQ(v.span(9, 25, 53), "║ Thanks for applying       ║");
     EXPECT_EQ(v.cell(9, 27).fg, pc(15));
     EXPECT_EQ(v.cell(9, 27).bg, pc(2));
     // The report: from column 1 of the row below the status text, over the box's bottom.
-    EXPECT_EQ(span(v, 10, 1, 51), "An error has occured, Abnormal program termination.");
+    EXPECT_EQ(v.span(10, 1, 51), "An error has occured, Abnormal program termination.");
     EXPECT_EQ(v.cell(10, 52).ch, U'═');
     EXPECT_EQ(v.cell(10, 53).ch, U'╝');
     EXPECT_EQ(v.cell(10, 53).bg, pc(2));
-    EXPECT_EQ(span(v, 11, 1, 42), "Please give this number to the author: 76 ");
+    EXPECT_EQ(v.span(11, 1, 42), "Please give this number to the author: 76 ");
     for (int column : {1, 51}) {
         EXPECT_EQ(v.cell(10, column).fg, pc(14)) << column;
         EXPECT_EQ(v.cell(10, column).bg, pc(0)) << column;

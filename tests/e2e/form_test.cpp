@@ -34,7 +34,7 @@ const Colours form_cells[] = {
 };
 
 TEST(Form, DrawnInTheTerminalsGlyphsAndColours) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_form(s, "FORM.APP")) << s.screen().text();
     const VtScreen& v = s.screen();
@@ -66,10 +66,10 @@ TEST(Form, DrawnInTheTerminalsGlyphsAndColours) {
         }
         return text;
     };
-    EXPECT_EQ(shape(span(v, 14, 47, 77)), "║   (ddd)  ddd-dddd dd.d      ║");
-    EXPECT_EQ(shape(span(v, 15, 47, 77)), "║   (ddd)  ddd-dddd dddd      ║");
-    EXPECT_EQ(span(v, 14, 67, 70), "14.4");
-    EXPECT_EQ(span(v, 15, 67, 70), "2400");
+    EXPECT_EQ(shape(v.span(14, 47, 77)), "║   (ddd)  ddd-dddd dd.d      ║");
+    EXPECT_EQ(shape(v.span(15, 47, 77)), "║   (ddd)  ddd-dddd dddd      ║");
+    EXPECT_EQ(v.span(14, 67, 70), "14.4");
+    EXPECT_EQ(v.span(15, 67, 70), "2400");
 
     for (const Colours& c : form_cells) {
         const Cell cell = v.cell(c.row, c.column);
@@ -91,7 +91,7 @@ TEST(Form, DrawnInTheTerminalsGlyphsAndColours) {
 }
 
 TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_form(s, "FORM.APP"));
     const VtScreen& v = s.screen();
@@ -105,20 +105,20 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
     EXPECT_EQ(v.scrolled_lines(), 0);
     s.key("Enter");
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
-    EXPECT_EQ(span(v, 4, 21, 80), full_row);
+    EXPECT_EQ(v.span(4, 21, 80), full_row);
     EXPECT_EQ(v.cell(4, 80).fg, pc(15));
-    EXPECT_EQ(span(v, 5, 1, 19), " " + times(light, 2) + "║ LAST NAME    :");
+    EXPECT_EQ(v.span(5, 1, 19), " " + times(light, 2) + "║ LAST NAME    :");
     s.send("Wexler");
     s.key("Home");
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
     s.key("Ctrl-c");
     ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << v.text();
-    EXPECT_EQ(span(v, 5, 21, 33), "Wexler*Break*");
+    EXPECT_EQ(v.span(5, 21, 33), "Wexler*Break*");
     // The report's characters take the colours of the cells they land on:
     // past the typed text, the frame's interior in white on blue.
     EXPECT_EQ(v.cell(5, 27).fg, pc(15));
     EXPECT_EQ(v.cell(5, 27).bg, pc(1));
-    EXPECT_EQ(span(v, 6, 1, 45), "Hit any key to return to system" + std::string(12, ' ') + "║" + medium);
+    EXPECT_EQ(v.span(6, 1, 45), "Hit any key to return to system" + std::string(12, ' ') + "║" + medium);
     EXPECT_EQ(v.cell(6, 1).bg, pc(7));
     EXPECT_EQ(v.cell(6, 5).bg, pc(1));
     s.pump(1s);
@@ -134,7 +134,7 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
 constexpr int password = 8;  // "LOGON PW     :", row 12
 
 TEST(Form, SixteenAnswersAreShownInWhiteAndThePasswordAsStars) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_form(s, "FORM.APP"));
     const VtScreen& v = s.screen();
@@ -166,7 +166,7 @@ TEST(Form, SixteenAnswersAreShownInWhiteAndThePasswordAsStars) {
     // The password never reached the screen.
     EXPECT_EQ(v.text().find(answers[password]), std::string::npos);
     // An answer past the frame covers the border, the shadow and the advert on its row.
-    EXPECT_EQ(span(v, 15, 1, 19), times(light, 3) + "║ ADDRESS      :");
+    EXPECT_EQ(v.span(15, 1, 19), times(light, 3) + "║ ADDRESS      :");
     EXPECT_EQ(v.cell(15, 44).ch, U'v');
     EXPECT_EQ(v.cell(15, 47).ch, U'd');
     EXPECT_EQ(v.cell(15, 54).ch, U'5');
@@ -174,7 +174,7 @@ TEST(Form, SixteenAnswersAreShownInWhiteAndThePasswordAsStars) {
     EXPECT_EQ(v.cell(15, 78).ch, U'▒');
     EXPECT_EQ(v.cell(15, 77).ch, U'║');
     // The password's label is untouched.
-    EXPECT_EQ(span(v, 12, 4, 20), "║ LOGON PW     : ");
+    EXPECT_EQ(v.span(12, 4, 20), "║ LOGON PW     : ");
 
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();

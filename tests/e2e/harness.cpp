@@ -207,11 +207,14 @@ Cell VtScreen::cell(int row, int column) const {
     return cell;
 }
 
-std::string VtScreen::row_text(int row) const {
+std::string VtScreen::span(int row, int from, int to) const {
     std::string text;
-    for (int column = 1; column <= columns_; ++column) {
-        host::append_utf8(text, cell(row, column).ch);
-    }
+    for (int column = from; column <= to; ++column) host::append_utf8(text, cell(row, column).ch);
+    return text;
+}
+
+std::string VtScreen::row_text(int row) const {
+    std::string text = span(row, 1, columns_);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }

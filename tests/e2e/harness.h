@@ -53,6 +53,8 @@ public:
 
     // Rows and columns from 1.
     Cell cell(int row, int column) const;
+    // The characters of columns `from` to `to` of a row, as UTF-8.
+    std::string span(int row, int from, int to) const;
     // The row's characters as UTF-8, trailing blanks cut.
     std::string row_text(int row) const;
     // Every row, joined by line ends.

@@ -18,7 +18,7 @@ bool shows_name(Session& s, std::string_view text) {
 }
 
 TEST(FileNamePrompt, EditingKeysAsTheTerminalSendsThemAndBreakAfterTheText) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     ASSERT_TRUE(cursor_at(s, 2, 2));
@@ -80,7 +80,7 @@ class EmptyName : public ::testing::TestWithParam<EmptyNameCase> {};
 
 TEST_P(EmptyName, EndsTheRunWithTheMessageAndNoFile) {
     const EmptyNameCase& c = GetParam();
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     for (const std::string& line : c.lines) s.send(line + "\r");
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EmptyName,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileNamePrompt, TwoItemsAreAskedForAgainBelow) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     s.send("a,b\r");
@@ -129,7 +129,7 @@ TEST(FileNamePrompt, TwoItemsAreAskedForAgainBelow) {
 }
 
 TEST(FileNamePrompt, BreakWithOutputRedirectedEndsWithoutThePause) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Options options;
     options.stdout_path = (dir / "out.txt").string();
     Session s(options);
@@ -145,7 +145,7 @@ TEST(FileNamePrompt, BreakWithOutputRedirectedEndsWithoutThePause) {
     EXPECT_TRUE(terminal_as_found(s));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
     // The report goes to standard output, the pause prompt nowhere.
-    const std::string out = file_bytes(dir / "out.txt");
+    const std::string out = read_file(dir / "out.txt");
     EXPECT_NE(out.find("*Break*"), std::string::npos) << out;
     EXPECT_EQ(out.find("Hit any key"), std::string::npos) << out;
     EXPECT_EQ(s.screen().text().find("Hit any key"), std::string::npos);

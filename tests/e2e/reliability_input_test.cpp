@@ -11,7 +11,7 @@ namespace {
 
 // The program in a scratch directory, its standard input a file there.
 struct InputRun {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     std::unique_ptr<Session> session;
 
     // Runs with `bytes` as standard input, past the title screen, to its end.
@@ -33,7 +33,7 @@ TEST(StandardInput, EndingInsideAFieldIsReportedAs62WithoutALetter) {
     ASSERT_TRUE(end) << "still running\n" << s->screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
     // The fourth field, row 7: the text so far, the report right behind it.
-    EXPECT_EQ(span(s->screen(), 7, 21, 74), "HalAn error has occured, Abnormal program termination.");
+    EXPECT_EQ(s->screen().span(7, 21, 74), "HalAn error has occured, Abnormal program termination.");
     EXPECT_EQ(s->screen().row_text(8).substr(0, 42), "Please give this number to the author: 62 ");
     EXPECT_TRUE(terminal_as_found(*s));
     EXPECT_EQ(run.dir.entries(), std::set<std::string>{"input"});
@@ -50,7 +50,7 @@ TEST(StandardInput, BinaryBytesAndOverlongLinesStillMakeALetter) {
     ASSERT_TRUE(end) << "still running\n" << s->screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
     EXPECT_TRUE(terminal_as_found(*s));
-    const std::string letter = file_bytes(run.dir / "BOARD.APP");
+    const std::string letter = read_file(run.dir / "BOARD.APP");
     EXPECT_NE(letter.find("SysOp First Name   : N\xFEL\xFD\r\n"), std::string::npos) << letter;
     EXPECT_NE(letter.find("SysOp Last Name    : " + std::string(252, 'x') + "\r\n"), std::string::npos) << letter;
     EXPECT_NE(letter.find("Hub?               : \x01\x7F" "16\r\n"), std::string::npos) << letter;

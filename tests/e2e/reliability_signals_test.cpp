@@ -93,7 +93,7 @@ class EndingSignalInStage : public ::testing::TestWithParam<StageSignal> {};
 // terminal as it was found and the last screen left; no letter is written.
 TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
     const auto [stage, sig] = GetParam();
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     const Typed typed = reach(s, stage);
     s.signal(sig);
@@ -102,7 +102,7 @@ TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
     EXPECT_TRUE(end->killed_by(sig)) << end->describe();
     expect_terminal_given_back(s);
     const int column = typed_column(stage);
-    EXPECT_EQ(span(s.screen(), typed.row, column, column + static_cast<int>(typed.text.size()) - 1), typed.text);
+    EXPECT_EQ(s.screen().span(typed.row, column, column + static_cast<int>(typed.text.size()) - 1), typed.text);
     EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -124,7 +124,7 @@ class InterruptInStage : public ::testing::TestWithParam<Stage> {};
 // the exit pause, exit status 0, no letter.
 TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
     const Stage stage = GetParam();
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     const Typed typed = reach(s, stage);
     s.key("Home");
@@ -132,7 +132,7 @@ TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
     s.signal(SIGINT);
     ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << s.screen().text();
     const int column = typed_column(stage);
-    EXPECT_EQ(span(s.screen(), typed.row, column, column + static_cast<int>(typed.text.size()) + 6),
+    EXPECT_EQ(s.screen().span(typed.row, column, column + static_cast<int>(typed.text.size()) + 6),
               typed.text + "*Break*");
     // Keys typed during the pause are discarded: press one until it is taken.
     ASSERT_TRUE(s.wait_until([&] {
@@ -166,7 +166,7 @@ class HangUpInStage : public ::testing::TestWithParam<HangUpCase> {};
 // and writes no letter. The CPU time of the whole run is recorded (cpu_ms).
 TEST_P(HangUpInStage, EndsTheRunWithoutALetter) {
     const auto [stage, ignored] = GetParam();
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Options options;
     options.ignore_hangup = ignored;
     Session s(options);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, HangUpInStage,
 
 // The rest of the form after "Wex" in the second field: the letter comes out
 // as if nothing had happened in between.
-void finish_form(Session& s, const ScratchDirectory& dir) {
+void finish_form(Session& s, const TemporaryFolder& dir) {
     std::string rest = "ler\r";
     for (int field = 3; field <= 16; ++field) rest += "answer " + std::to_string(field) + "\r";
     s.send(rest);
@@ -201,7 +201,7 @@ void finish_form(Session& s, const ScratchDirectory& dir) {
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
     expect_terminal_given_back(s);
-    const std::string letter = file_bytes(dir / "BOARD.APP");
+    const std::string letter = read_file(dir / "BOARD.APP");
     EXPECT_NE(letter.find("SysOp First Name   : Dana\r\nSysOp Last Name    : Wexler\r\nBBS Name           : answer 3\r\n"),
               std::string::npos)
         << letter;
@@ -209,7 +209,7 @@ void finish_form(Session& s, const ScratchDirectory& dir) {
 }
 
 TEST(FieldEntry, ShrinkingTheWindowAndBackRepaintsTheFormAndTheTypedText) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Session s;
     reach(s, Stage::field);
     const Snapshot before(s.screen());
@@ -222,7 +222,7 @@ TEST(FieldEntry, ShrinkingTheWindowAndBackRepaintsTheFormAndTheTypedText) {
 }
 
 TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     Options options;
     options.job_control = true;
     Session s(options);
@@ -245,7 +245,7 @@ TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
 // the close, after two buffers. The program's report shows 61, the file holds
 // the two buffers, the terminal is given back.
 TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
-    ScratchDirectory dir;
+    TemporaryFolder dir;
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     const rlimit limit{1024, previous.rlim_max};
@@ -263,7 +263,7 @@ TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
     EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 61");
     expect_terminal_given_back(s);
     EXPECT_EQ(dir.entries(), std::set<std::string>{"BOARD.APP"});
-    const std::string letter = file_bytes(dir / "BOARD.APP");
+    const std::string letter = read_file(dir / "BOARD.APP");
     EXPECT_EQ(letter.size(), 1024u);
     EXPECT_TRUE(letter.starts_with("Dear Coordinator:\r\n")) << letter;
 }

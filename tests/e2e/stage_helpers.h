@@ -1,68 +1,29 @@
 #pragma once
 
 // Helpers for the end-to-end tests of the prompt, the form and the letter:
-// a scratch working directory, the way to each stage, PC colours as the
+// a fresh working directory, the way to each stage, PC colours as the
 // terminal emulator reads them back, and the answers of a full run.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <ostream>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace e2e {
 
 inline void PrintTo(const Color& colour, std::ostream* out) { *out << describe(colour); }
 
 // The program writes its file into the current directory, which it inherits:
-// each test runs in a fresh one, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : previous_(std::filesystem::current_path()) {
-        std::string name = (std::filesystem::temp_directory_path() / "apply-e2e-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) std::abort();
-        path_ = name;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
-inline std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+// each test runs in a fresh one.
+using testing_support::TemporaryFolder;
+using testing_support::read_file;
+using testing_support::write_file;
 
 inline std::filesystem::path fixture(std::string_view name) {
     return std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
@@ -71,25 +32,6 @@ inline std::filesystem::path fixture(std::string_view name) {
 inline std::string times(std::string_view text, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += text;
-    return out;
-}
-
-// The characters of columns `from` to `to` of a row, as UTF-8.
-inline std::string span(const VtScreen& v, int row, int from, int to) {
-    std::string out;
-    for (int column = from; column <= to; ++column) {
-        const char32_t ch = v.cell(row, column).ch;
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else if (ch < 0x800) {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (ch >> 12));
-            out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
     return out;
 }
 

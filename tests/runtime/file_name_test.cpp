@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "file_rig.h"
+#include "support/files.h"
 
 namespace {
 
 using file_test::error_of;
 using file_test::FileRig;
-using file_test::WorkingDirectory;
+using testing_support::TemporaryFolder;
 
 constexpr std::uint16_t opened = 0;
 
@@ -30,7 +32,7 @@ std::string repeated(std::string_view piece, int times) {
 
 // "<here>" in a typed name stands for the working directory, upper-cased and
 // with backslashes.
-std::string typed_name(std::string typed, const WorkingDirectory& directory) {
+std::string typed_name(std::string typed, const TemporaryFolder& directory) {
     const std::size_t here = typed.find("<here>");
     if (here == std::string::npos) return typed;
     std::string path = directory.path().string();
@@ -39,8 +41,8 @@ std::string typed_name(std::string typed, const WorkingDirectory& directory) {
 }
 
 void check_name(const NameCase& c) {
-    WorkingDirectory directory;
-    file_test::fs::create_directory("sub");
+    TemporaryFolder directory;
+    std::filesystem::create_directory("sub");
     FileRig rig;
     const std::string typed = typed_name(c.typed, directory);
     const auto error = error_of([&] {
@@ -53,7 +55,7 @@ void check_name(const NameCase& c) {
         c.created.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.created};
     EXPECT_EQ(directory.files(), expected) << typed;
     if (!c.created.empty()) {
-        EXPECT_EQ(file_test::contents(c.created), "Dear Coordinator:\r\n") << typed;
+        EXPECT_EQ(testing_support::read_file(c.created), "Dear Coordinator:\r\n") << typed;
     }
 }
 

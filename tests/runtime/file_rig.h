@@ -1,16 +1,10 @@
 #pragma once
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -18,54 +12,9 @@
 #include "runtime/output_file.h"
 #include "runtime/run_error.h"
 #include "support/fake_ports.h"
+#include "support/files.h"
 
 namespace file_test {
-
-namespace fs = std::filesystem;
-
-// A fresh directory that is the working directory while the object lives.
-class WorkingDirectory {
-public:
-    WorkingDirectory() : previous_(fs::current_path()) {
-        // Under /tmp with a name of eight characters, so that it can be typed.
-        std::string name = "/tmp/ftXXXXXX";
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary directory");
-        path_ = name;
-        fs::current_path(path_);
-    }
-    ~WorkingDirectory() {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-    // Every file below the directory, relative to it, in order.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-            if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), path_).string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path previous_;
-    fs::path path_;
-};
-
-inline std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The host's file services with a log of the calls on open files and faults
 // to inject. The printer and serial ports stand in as /dev/null when present.

@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "file_rig.h"
+#include "support/files.h"
 #include "support/lock_holder.h"
 
 namespace {
 
 using namespace runtime::err;
-using file_test::contents;
 using file_test::error_of;
-using file_test::write_file;
+using testing_support::read_file;
+using testing_support::write_file;
 using Calls = std::vector<std::string>;
 
 struct OutputFileTest : ::testing::Test {
-    file_test::WorkingDirectory directory;
+    testing_support::TemporaryFolder directory;
     file_test::FileRig rig;
     runtime::FileTable& files = rig.files;
     file_test::TestFileSystem& file_system = rig.file_system;
@@ -68,13 +69,13 @@ TEST_F(OutputFileTest, BuffersOf512AfterOneTruncation) {
         files.file_write_line(1, c.line);
         files.close_all_files();
         EXPECT_EQ(file_system.calls, c.calls) << c.line.size();
-        EXPECT_EQ(contents("LETTER.TXT"), c.line + "\r\n") << c.line.size();
+        EXPECT_EQ(read_file("LETTER.TXT"), c.line + "\r\n") << c.line.size();
     }
     file_system.calls.clear();
     files.open_output("LETTER.TXT", 1);
     files.close_all_files();
     EXPECT_EQ(file_system.calls, (Calls{"truncate", "sync", "close"}));
-    EXPECT_EQ(contents("LETTER.TXT"), "");
+    EXPECT_EQ(read_file("LETTER.TXT"), "");
 }
 
 // An existing file, found under another case, is the same file: it keeps its
@@ -84,9 +85,9 @@ TEST_F(OutputFileTest, ExistingFileReplacedAtFirstFlush) {
     ::chmod("board.app", 0644);
     files.open_output("Board.App", 1);
     files.file_write_line(1, "Dear Coordinator:");
-    EXPECT_EQ(contents("board.app"), std::string(3000, 'o'));
+    EXPECT_EQ(read_file("board.app"), std::string(3000, 'o'));
     files.close_all_files();
-    EXPECT_EQ(contents("board.app"), "Dear Coordinator:\r\n");
+    EXPECT_EQ(read_file("board.app"), "Dear Coordinator:\r\n");
     EXPECT_EQ(directory.files(), Calls{"board.app"});
     EXPECT_EQ(mode_of("board.app"), 0644);
 }
@@ -106,7 +107,7 @@ TEST_F(OutputFileTest, DiskFull) {
     const std::string letter(1300, 'x');
     files.open_output("BOARD.APP", 1);
     EXPECT_EQ(error_of([&] { files.file_write_text(1, letter); }), disk_full);
-    EXPECT_EQ(contents("BOARD.APP"), letter.substr(0, 1000));
+    EXPECT_EQ(read_file("BOARD.APP"), letter.substr(0, 1000));
     EXPECT_EQ(file_system.calls.back(), "close");
     EXPECT_EQ(error_of([&] { files.file_write_text(1, "x"); }), bad_file_name_or_number);
     files.open_output("BOARD.APP", 1);  // the path is free again
@@ -137,7 +138,7 @@ TEST_F(OutputFileTest, RefusedWrites) {
         EXPECT_EQ(error_of([&] { files.file_write_text(1, "next"); }), c.error) << c.os_error;
         files.file_write_text(1, "after");
         files.close_all_files();
-        EXPECT_EQ(contents("BOARD.APP"), "after") << c.os_error;
+        EXPECT_EQ(read_file("BOARD.APP"), "after") << c.os_error;
     }
 }
 
@@ -169,7 +170,7 @@ TEST_F(OutputFileTest, CloseAllStopsAtTheFailingFile) {
     file_system.sync_error = 0;
     files.file_write_line(2, "still open");
     files.close_all_files();
-    EXPECT_EQ(contents("TWO"), "still open\r\n");
+    EXPECT_EQ(read_file("TWO"), "still open\r\n");
 }
 
 TEST_F(OutputFileTest, OpenFailures) {
@@ -207,10 +208,10 @@ TEST_F(OutputFileTest, FileLockedByAnotherProcess) {
         const testing_support::LockHolder holder("BOARD.APP");
         EXPECT_EQ(error_of([&] { files.open_output("board.app", 1); }), permission_denied);
     }
-    EXPECT_EQ(contents("BOARD.APP"), "theirs");
+    EXPECT_EQ(read_file("BOARD.APP"), "theirs");
     files.open_output("board.app", 1);
     files.close_all_files();
-    EXPECT_EQ(contents("BOARD.APP"), "");
+    EXPECT_EQ(read_file("BOARD.APP"), "");
 }
 
 TEST_F(OutputFileTest, NullDeviceStoresNothing) {
