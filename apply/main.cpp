@@ -3,17 +3,17 @@
 #include "apply/program.h"
 #include "console/wiring.h"
 #include "host/headless_terminal.h"
+#include "host/posix_file_system.h"
 #include "host/redirection.h"
 #include "host/system_services.h"
 #include "host/tty_terminal.h"
-#include "runtime/file_system.h"
 
 int main() {
     // The PC screen is the controlling terminal, whatever standard input and output are.
     std::unique_ptr<console::Terminal> terminal = host::TtyTerminal::open();
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
-    runtime::PosixFileSystem file_system;
+    host::PosixFileSystem file_system;
     console::Wiring run(*terminal, system, host::standard_redirection(), file_system);
     apply::Services services{run.console, run.input, run.rt};
     return apply::run_program(services);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct SerialSettings {
     int stop_bits = 1;
 };
 
-// The operating system's file services as the output file uses them; a seam
-// so that tests can watch the calls and inject faults.
+// The operating system's file services as the run time uses them (the output
+// files and the redirected standard streams); a seam so that tests can watch
+// the calls and inject faults.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -48,6 +50,8 @@ public:
     virtual OsResult set_raw(int handle) = 0;
     virtual OsResult configure_serial(int handle, const SerialSettings& settings) = 0;
 
+    // One read into `buffer`; the value is the count of bytes read, 0 at the end.
+    virtual OsResult read(int handle, std::span<char> buffer) = 0;
     // One write; the value is the count of bytes the system took.
     virtual OsResult write(int handle, std::string_view bytes) = 0;
     // Cuts the file at its start.
@@ -55,23 +59,6 @@ public:
     // Waits until the file's data are on the disk.
     virtual OsResult sync(int handle) = 0;
     virtual OsResult close(int handle) = 0;
-};
-
-// The file services of the host.
-class PosixFileSystem : public FileSystem {
-public:
-    std::optional<std::string> current_directory() override;
-    std::vector<std::string> directory_entries(const std::string& directory) override;
-    OsResult open_for_writing(const std::string& path) override;
-    OsResult create_file(const std::string& path) override;
-    OsResult lock_for_writing(int handle) override;
-    bool is_character_device(int handle) override;
-    OsResult set_raw(int handle) override;
-    OsResult configure_serial(int handle, const SerialSettings& settings) override;
-    OsResult write(int handle, std::string_view bytes) override;
-    OsResult truncate(int handle) override;
-    OsResult sync(int handle) override;
-    OsResult close(int handle) override;
 };
 
 }  // namespace runtime

@@ -11,8 +11,8 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
     : console_(console),
       system_(system),
       redirection_(redirection),
-      output_(console, redirection.output, redirection.output_fd),
-      input_(redirection.input_fd),
+      output_(console, file_system, redirection.output, redirection.output_fd),
+      input_(file_system, redirection.input_fd),
       files_(file_system, console, output_) {}
 
 int RunTime::run(const std::function<void()>& program) {

@@ -1,12 +1,9 @@
 #include "runtime/standard_io.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace runtime {
 
-StandardOutput::StandardOutput(ConsolePort& console, bool redirected, int fd)
-    : console_(console), redirected_(redirected), fd_(fd) {}
+StandardOutput::StandardOutput(ConsolePort& console, FileSystem& file_system, bool redirected, int fd)
+    : console_(console), file_system_(file_system), redirected_(redirected), fd_(fd) {}
 
 void StandardOutput::write(std::string_view bytes) {
     if (!redirected_) {
@@ -14,26 +11,24 @@ void StandardOutput::write(std::string_view bytes) {
         return;
     }
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        const OsResult written = file_system_.write(fd_, bytes);
+        if (written.failed() || written.value == 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written.value));
     }
 }
 
 std::optional<unsigned char> StandardInput::read_byte() {
     while (next_ == filled_) {
         if (ended_) return std::nullopt;
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        const OsResult got = file_system_.read(fd_, buffer_);
+        if (got.failed() || got.value == 0) {
             ended_ = true;
             return std::nullopt;
         }
         next_ = 0;
-        filled_ = static_cast<std::size_t>(n);
+        filled_ = static_cast<std::size_t>(got.value);
     }
-    return buffer_[next_++];
+    return static_cast<unsigned char>(buffer_[next_++]);
 }
 
 }  // namespace runtime

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/file_system.h"
 #include "runtime/ports.h"
 
 namespace runtime {
@@ -14,12 +15,13 @@ namespace runtime {
 // nothing: a report must never fail.
 class StandardOutput {
 public:
-    StandardOutput(ConsolePort& console, bool redirected, int fd = 1);
+    StandardOutput(ConsolePort& console, FileSystem& file_system, bool redirected, int fd = 1);
     void write(std::string_view bytes);
     bool redirected() const { return redirected_; }
 
 private:
     ConsolePort& console_;
+    FileSystem& file_system_;
     bool redirected_;
     int fd_;
 };
@@ -27,15 +29,16 @@ private:
 // Standard input read byte by byte (through a small buffer); none at its end.
 class StandardInput {
 public:
-    explicit StandardInput(int fd = 0) : fd_(fd) {}
+    explicit StandardInput(FileSystem& file_system, int fd = 0) : file_system_(file_system), fd_(fd) {}
     std::optional<unsigned char> read_byte();
     // Whether the next read_byte answers without asking the operating system.
     bool has_buffered() const { return next_ < filled_ || ended_; }
     int fd() const { return fd_; }
 
 private:
+    FileSystem& file_system_;
     int fd_;
-    std::array<unsigned char, 512> buffer_{};
+    std::array<char, 512> buffer_{};
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;

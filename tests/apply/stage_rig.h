@@ -8,7 +8,7 @@
 #include "apply/program.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
-#include "runtime/file_system.h"
+#include "host/posix_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/screen_rows.h"
@@ -47,7 +47,7 @@ public:
 
 // The host's file services with faults to inject: the errno that every write
 // or sync fails with (0: none).
-class FaultyFileSystem : public runtime::PosixFileSystem {
+class FaultyFileSystem : public host::PosixFileSystem {
 public:
     int write_error = 0;
     int sync_error = 0;

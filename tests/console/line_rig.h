@@ -16,7 +16,7 @@
 #include "console/terminal.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
-#include "runtime/file_system.h"
+#include "host/posix_file_system.h"
 #include "support/fake_ports.h"
 #include "support/screen_rows.h"
 
@@ -151,7 +151,7 @@ private:
 struct LineDevices {
     BurstTerminal terminal;
     testing_support::FakeSystemPort system;
-    runtime::PosixFileSystem file_system;
+    host::PosixFileSystem file_system;
 };
 
 // The console, the run time and line input of one run, wired as the program wires them.

@@ -52,6 +52,7 @@ public:
     bool is_character_device(int) override { std::abort(); }
     runtime::OsResult set_raw(int) override { std::abort(); }
     runtime::OsResult configure_serial(int, const runtime::SerialSettings&) override { std::abort(); }
+    runtime::OsResult read(int, std::span<char>) override { std::abort(); }
     runtime::OsResult write(int, std::string_view) override { std::abort(); }
     runtime::OsResult truncate(int) override { std::abort(); }
     runtime::OsResult sync(int) override { std::abort(); }

@@ -24,7 +24,7 @@
 #include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/text_console.h"
-#include "runtime/file_system.h"
+#include "host/posix_file_system.h"
 #include "runtime/run_error.h"
 #include "runtime/run_time.h"
 
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console::TextConsole c(terminal);
     console::ConsoleRuntimePort port(c);
     PauseWatch system(terminal);
-    runtime::PosixFileSystem file_system;
+    host::PosixFileSystem file_system;
     runtime::Redirection redirection;
     int input_fd = -1;
     if (from_standard_input) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/file_system.h"
+#include "host/posix_file_system.h"
 #include "runtime/output_file.h"
 #include "runtime/run_error.h"
 #include "support/fake_ports.h"
@@ -18,7 +18,7 @@ namespace file_test {
 
 // The host's file services with a log of the calls on open files and faults
 // to inject. The printer and serial ports stand in as /dev/null when present.
-class TestFileSystem : public runtime::PosixFileSystem {
+class TestFileSystem : public host::PosixFileSystem {
 public:
     std::vector<std::string> calls;  // "truncate", "write <count>", "sync", "close"
     std::string written;             // every byte the system took, in order
@@ -84,7 +84,7 @@ public:
 struct FileRig {
     TestFileSystem file_system;
     testing_support::FakeConsolePort console;
-    runtime::StandardOutput output{console, false};
+    runtime::StandardOutput output{console, file_system, false};
     runtime::FileTable files{file_system, console, output};
 };
 

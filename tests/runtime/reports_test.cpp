@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "runtime/file_system.h"
+#include "host/posix_file_system.h"
 #include "runtime/message_table.h"
 #include "runtime/run_time.h"
 #include "support/fake_ports.h"
@@ -43,7 +43,7 @@ TEST(MessageTable, TextsByCode) {
 struct RunTimeTest : ::testing::Test {
     testing_support::FakeConsolePort console;
     testing_support::FakeSystemPort system;
-    runtime::PosixFileSystem file_system;
+    host::PosixFileSystem file_system;
     std::FILE* output_file = std::tmpfile();
 
     std::unique_ptr<RunTime> make(bool redirect_output) {

@@ -1,3 +1,5 @@
+#include "host/posix_file_system.h"
+
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -6,9 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "runtime/file_system.h"
+namespace host {
 
-namespace runtime {
+using runtime::OsResult;
+using runtime::SerialSettings;
+
 namespace {
 
 OsResult result_of(long value) {
@@ -145,6 +149,10 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
     return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
 
+OsResult PosixFileSystem::read(int handle, std::span<char> buffer) {
+    return result_of(retried([&] { return ::read(handle, buffer.data(), buffer.size()); }));
+}
+
 OsResult PosixFileSystem::write(int handle, std::string_view bytes) {
     return result_of(retried([&] { return ::write(handle, bytes.data(), bytes.size()); }));
 }
@@ -158,4 +166,4 @@ OsResult PosixFileSystem::close(int handle) {
     return result_of(::close(handle));
 }
 
-}  // namespace runtime
+}  // namespace host

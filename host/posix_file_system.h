@@ -1,0 +1,25 @@
+#pragma once
+
+#include "runtime/file_system.h"
+
+namespace host {
+
+// The run time's file services on the host's system calls.
+class PosixFileSystem : public runtime::FileSystem {
+public:
+    std::optional<std::string> current_directory() override;
+    std::vector<std::string> directory_entries(const std::string& directory) override;
+    runtime::OsResult open_for_writing(const std::string& path) override;
+    runtime::OsResult create_file(const std::string& path) override;
+    runtime::OsResult lock_for_writing(int handle) override;
+    bool is_character_device(int handle) override;
+    runtime::OsResult set_raw(int handle) override;
+    runtime::OsResult configure_serial(int handle, const runtime::SerialSettings& settings) override;
+    runtime::OsResult read(int handle, std::span<char> buffer) override;
+    runtime::OsResult write(int handle, std::string_view bytes) override;
+    runtime::OsResult truncate(int handle) override;
+    runtime::OsResult sync(int handle) override;
+    runtime::OsResult close(int handle) override;
+};
+
+}  // namespace host
