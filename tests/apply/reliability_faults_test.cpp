@@ -16,11 +16,13 @@
 
 #include "apply/application_writer.h"
 #include "apply/form_screen.h"
+#include "letter_fixture.h"
 #include "stage_rig.h"
 #include "support/lock_holder.h"
 
 namespace {
 
+using apply_test::letter_with;
 using apply_test::on;
 using apply_test::StageRig;
 using testing_support::read_file;
@@ -32,14 +34,6 @@ apply::ApplicationAnswers long_answers() {
     apply::ApplicationAnswers answers;
     for (std::size_t i = 0; i < answers.size(); ++i) answers[i] = std::string(60, static_cast<char>('a' + i));
     return answers;
-}
-
-std::string letter_of(const apply::ApplicationAnswers& answers) {
-    std::string letter = "Dear Coordinator:\r\n\r\nHere is my Application to Brackwen.\r\n\r\n";
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        letter += std::string(apply::field_table[i].letter_label) + answers[i] + "\r\n";
-    }
-    return letter;
 }
 
 // The largest file the process may write, for as long as the object lives. A
@@ -111,7 +105,7 @@ const Fault faults[] = {
          write();
      },
      [](const StageRig& rig) {
-         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_of(long_answers()).substr(0, 1000));
+         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_with(long_answers()).substr(0, 1000));
      }},
     // A limit at the end of the second buffer: the last, written at close, takes nothing.
     {"DiskFullAtABufferEnd", "board.app", 61,
@@ -120,7 +114,7 @@ const Fault faults[] = {
          write();
      },
      [](const StageRig& rig) {
-         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_of(long_answers()).substr(0, 1024));
+         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), letter_with(long_answers()).substr(0, 1024));
      },
      "Finished Application"},
     {"FullDevice", "\\DEV\\FULL", 57, plain, nothing_written},

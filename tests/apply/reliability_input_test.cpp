@@ -15,10 +15,12 @@
 
 #include "apply/field_table.h"
 #include "apply/program.h"
+#include "letter_fixture.h"
 #include "stage_rig.h"
 
 namespace {
 
+using apply_test::letter_with;
 using testing_support::read_file;
 
 // Bytes readable through a descriptor, as from a file.
@@ -50,14 +52,6 @@ struct StandardInputRun : InputFile, apply_test::StageRig {
         return apply::run_program(services);
     }
 };
-
-std::string letter_lines(const std::vector<std::string>& answers) {
-    std::string letter = "Dear Coordinator:\r\n\r\nHere is my Application to Brackwen.\r\n\r\n";
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        letter += std::string(apply::field_table[i].letter_label) + answers[i] + "\r\n";
-    }
-    return letter;
-}
 
 // The input ends after `complete` lines (the name and complete - 1 answers)
 // and `partial` characters of the next one.
@@ -142,7 +136,7 @@ TEST(StandardInputBytes, ReachTheLetterAsEntered) {
     EXPECT_EQ(run.run(), 0);
 
     EXPECT_EQ(run.folder.entries(), std::set<std::string>{"BOARD.APP"});
-    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_lines(entered));
+    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_with(entered));
     EXPECT_EQ(run.rt.current_error(), 0);
 }
 
@@ -171,7 +165,7 @@ TEST(StandardInputBytes, OverlongLinesKeepTheBatchesThatFit) {
     StandardInputRun run(bytes);
     EXPECT_EQ(run.run(), 0);
 
-    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_lines(entered));
+    EXPECT_EQ(read_file(run.folder / "BOARD.APP"), letter_with(entered));
     EXPECT_EQ(run.terminal.bells, refused_batches) << "one bell for each refused batch";
 }
 
