@@ -121,7 +121,7 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
     EXPECT_EQ(v.span(6, 1, 45), "Hit any key to return to system" + std::string(12, ' ') + "║" + medium);
     EXPECT_EQ(v.cell(6, 1).bg, pc(7));
     EXPECT_EQ(v.cell(6, 5).bg, pc(1));
-    s.pump(1s);
+    ASSERT_TRUE(past_exit_pause(s));
     ASSERT_TRUE(s.running());
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();

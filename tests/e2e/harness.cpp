@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -409,6 +410,19 @@ bool Session::stopped() const {
     // The state follows the command name, which stands in parentheses.
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+bool Session::waiting_for_input() const {
+    // The call the process is blocked in: its number, then its arguments.
+    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+    long number = -1;
+    std::uint64_t arguments[3] = {};
+    call >> number >> std::hex >> arguments[0] >> arguments[1] >> arguments[2];
+    if (!call) return false;
+#ifdef SYS_poll
+    if (number == SYS_poll) return static_cast<int>(arguments[2]) < 0;
+#endif
+    return number == SYS_ppoll && arguments[2] == 0;
 }
 
 bool Session::running() {

@@ -151,6 +151,9 @@ public:
     bool running();
     // Whether the program is stopped (by SIGTSTP, say) right now.
     bool stopped() const;
+    // Whether the program is blocked waiting for input with no time limit, as
+    // when it waits for a key (not while it pauses or paces its output).
+    bool waiting_for_input() const;
 
     // The pty's modes (as stty -g would show them) now, and as they were
     // before the program started.

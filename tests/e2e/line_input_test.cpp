@@ -58,7 +58,7 @@ TEST(FileNamePrompt, EditingKeysAsTheTerminalSendsThemAndBreakAfterTheText) {
     EXPECT_EQ(name_field(s), "[BOARD.TXT*Break*");
     EXPECT_EQ(s.screen().row_text(3), "Hit any key to return to system");
     // The exit pause waits for a key.
-    s.pump(1s);
+    ASSERT_TRUE(past_exit_pause(s));
     ASSERT_TRUE(s.running());
     s.key("y");
     const std::optional<Ending> end = s.wait_exit();

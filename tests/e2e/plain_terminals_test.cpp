@@ -49,7 +49,7 @@ TEST_P(PlainTerminal, FormLandsInPlace) {
     s.key("Ctrl-c");
     ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << v.text();
     // Keys typed during the pause are discarded; the key comes after it.
-    s.pump(700ms);
+    ASSERT_TRUE(past_exit_pause(s));
     s.key("x");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);

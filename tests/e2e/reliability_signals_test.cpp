@@ -134,12 +134,9 @@ TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
     const int column = typed_column(stage);
     EXPECT_EQ(s.screen().span(typed.row, column, column + static_cast<int>(typed.text.size()) + 6),
               typed.text + "*Break*");
-    // Keys typed during the pause are discarded: press one until it is taken.
-    ASSERT_TRUE(s.wait_until([&] {
-        s.key("y");
-        s.pump(100ms);
-        return !s.running();
-    }));
+    // Keys typed during the pause are discarded: the key comes after it.
+    ASSERT_TRUE(past_exit_pause(s));
+    s.key("y");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     EXPECT_TRUE(end->exited(0)) << end->describe();

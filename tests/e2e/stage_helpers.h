@@ -62,6 +62,12 @@ inline bool cursor_at(Session& s, int row, int column) {
     });
 }
 
+// Through the exit pause, during which typed keys are discarded, until the
+// program waits for the key that ends the run.
+inline bool past_exit_pause(Session& s) {
+    return s.wait_until([&] { return s.waiting_for_input(); });
+}
+
 // Past the prompt with `name` to the first field of the form, waiting there.
 inline bool reach_form(Session& s, std::string_view name) {
     if (!reach_prompt(s)) return false;
