@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <ostream>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,8 +15,6 @@
 #include "support/files.h"
 
 namespace e2e {
-
-inline void PrintTo(const Color& colour, std::ostream* out) { *out << describe(colour); }
 
 // The program writes its file into the current directory, which it inherits:
 // each test runs in a fresh one.

@@ -5,11 +5,10 @@
 
 #include <functional>
 
-#include "e2e/harness.h"
 #include "host/cp437.h"
 #include "host/renderer.h"
+#include "support/vt_screen.h"
 
-namespace e2e {
 namespace {
 
 using console::CursorShape;
@@ -17,6 +16,9 @@ using host::ColorDepth;
 using host::Frame;
 using host::Renderer;
 using host::TerminalCaps;
+using testing_support::Cell;
+using testing_support::indexed;
+using testing_support::VtScreen;
 
 int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
 
@@ -275,4 +277,3 @@ TEST(Renderer, SmallTerminalShowsWhatFitsAndANotice) {
 }
 
 }  // namespace
-}  // namespace e2e
