@@ -197,6 +197,8 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
         const std::string& value = found->second;
         if (cap.press.key == TerminalKey::backspace && value.size() == 1) {
             if (value[0] == 8 || value[0] == 127) backspace_ = static_cast<unsigned char>(value[0]);
+        } else if (cap.press.key == TerminalKey::del && value == "\177") {
+            delete_is_127_ = true;
         } else if (value.size() >= 2 && static_cast<unsigned char>(value[0]) == esc) {
             sequences_.emplace(value, cap.press);
         }
@@ -215,11 +217,17 @@ void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
     case State::utf8: take_utf8(byte, out); return;
     default: take_in_sequence(byte, out); return;
     }
+    // A telnet client ends a line with CR NUL or CR LF: one Enter.
+    const bool line_end = after_cr_ && (byte == 0 || byte == '\n');
+    after_cr_ = byte == '\r';
+    if (line_end) return;
     if (byte == esc) {
         state_ = State::escape;
         sequence_.assign(1, static_cast<char>(esc));
     } else if (byte == 0) {
         out.push_back(extended(3));
+    } else if (byte == 127 && delete_is_127_) {
+        if (const auto key = pc_key({TerminalKey::del})) out.push_back(*key);
     } else if (byte == backspace_ || byte == 8) {
         out.push_back(character(8));
     } else if (byte < 0x80 || !utf8_) {

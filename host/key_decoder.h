@@ -24,7 +24,8 @@ namespace host {
 // is the PC's Ctrl-Backspace, code 127. Typed characters are taken as UTF-8
 // (or as code-page-437 bytes) and become their code-page-437 code; those the
 // code page lacks, and pictures whose codes are control codes (a heart is
-// code 3, Ctrl-C), are dropped. No terminal input stands for Ctrl-Break.
+// code 3, Ctrl-C), are dropped. A NUL or LF right after a CR is the rest of
+// that Enter, as telnet sends it. No terminal input stands for Ctrl-Break.
 class KeyDecoder {
 public:
     // `utf8`: the locale's character set is UTF-8 (else bytes >= 128 are
@@ -57,7 +58,9 @@ private:
 
     std::map<std::string, KeyPress> sequences_;  // the terminal's own key strings
     unsigned char backspace_ = 127;
+    bool delete_is_127_ = false;  // the terminal's Delete key sends byte 127
     bool utf8_;
+    bool after_cr_ = false;  // the last byte was a CR taken as Enter
 
     State state_ = State::ground;
     std::string sequence_;   // the escape sequence so far, from its Esc

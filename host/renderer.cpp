@@ -144,6 +144,8 @@ std::string Renderer::release(const Frame& frame) {
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
+    if (line_drawing_) out += caps_.rmacs;
+    line_drawing_ = false;
     const int row = std::min(frame.cursor.row, visible_rows());
     const int column = std::min({frame.cursor.column, columns_max, visible_columns()});
     move_to(row, column, out);
@@ -159,7 +161,7 @@ std::string Renderer::release(const Frame& frame) {
 }
 
 std::string Renderer::emergency_restore() const {
-    std::string out = caps_.sgr0 + caps_.rmkx + caps_.smam;
+    std::string out = (line_drawing_ ? caps_.rmacs : std::string()) + caps_.sgr0 + caps_.rmkx + caps_.smam;
     if (shape_changed_) out += shape_reset();
     return out + caps_.cnorm;
 }
@@ -176,6 +178,7 @@ void Renderer::reset_screen(std::string& out) {
     cursor_known_ = true;
     pen_.reset();
     line_drawing_ = false;
+    line_drawing_set_ = false;
     cursor_shown_.reset();
 }
 
@@ -307,6 +310,10 @@ void Renderer::set_pen(ScreenCell cell, std::string& out) {
 void Renderer::put_glyph(int row, int column, ScreenCell cell, std::string& out) {
     const GlyphBytes& glyph = glyphs_[cell.glyph];
     if (glyph.line_drawing != line_drawing_) {
+        if (glyph.line_drawing && !line_drawing_set_) {
+            out += caps_.enacs;
+            line_drawing_set_ = true;
+        }
         out += glyph.line_drawing ? caps_.smacs : caps_.rmacs;
         line_drawing_ = glyph.line_drawing;
     }

@@ -91,6 +91,7 @@ private:
     bool cursor_known_ = false;
     std::optional<console::TextAttribute> pen_;
     bool line_drawing_ = false;
+    bool line_drawing_set_ = false;  // enacs sent since the screen was reset
     std::optional<bool> cursor_shown_;
     std::optional<console::CursorShape> shape_;
     bool shape_changed_ = false;

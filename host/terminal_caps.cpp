@@ -1,9 +1,9 @@
 #include "host/terminal_caps.h"
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
-#include <string_view>
 
 #include <curses.h>
 #include <term.h>
@@ -55,6 +55,73 @@ ColorDepth depth_of(int colors) {
     return ColorDepth::none;
 }
 
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string lower(std::string_view text) {
+    std::string folded;
+    for (const char c : text) folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// A code-set name as locale names and MM_CHARSET write it: "IBM437", "cp-437".
+bool names_cp437(std::string_view name) {
+    std::string folded = lower(name);
+    std::erase_if(folded, [](char c) { return c == '-' || c == '_'; });
+    return folded == "cp437" || folded == "ibm437" || folded == "437";
+}
+
+// The code set of a locale name ("en_US.CP437@euro"): after the dot, before the modifier.
+std::string_view codeset_of(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view set = locale.substr(dot + 1);
+    return set.substr(0, set.find('@'));
+}
+
+std::string_view locale_name() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const std::string_view value = environment(name); !value.empty()) return value;
+    }
+    return {};
+}
+
+TerminalCaps terminfo_caps() {
+    TerminalCaps caps;
+    for (auto [field, name] : {std::pair{&caps.cup, "cup"}, {&caps.cr, "cr"}, {&caps.clear, "clear"},
+                               {&caps.sgr0, "sgr0"}, {&caps.civis, "civis"}, {&caps.cnorm, "cnorm"},
+                               {&caps.rmam, "rmam"}, {&caps.smam, "smam"}, {&caps.bel, "bel"}}) {
+        essential(*field, name);
+    }
+    for (auto [field, name] : {std::pair{&caps.cuf, "cuf"}, {&caps.cuf1, "cuf1"}, {&caps.cub, "cub"},
+                               {&caps.cub1, "cub1"}, {&caps.cuu, "cuu"}, {&caps.cud, "cud"},
+                               {&caps.hpa, "hpa"}, {&caps.vpa, "vpa"}, {&caps.ech, "ech"},
+                               {&caps.smkx, "smkx"}, {&caps.rmkx, "rmkx"}, {&caps.smacs, "smacs"},
+                               {&caps.rmacs, "rmacs"}, {&caps.enacs, "enacs"}, {&caps.cursor_shape, "Ss"},
+                               {&caps.cursor_shape_reset, "Se"}}) {
+        optional(*field, name);
+    }
+    caps.acs = parse_acsc(string_cap("acsc"));
+    if (caps.smacs.empty()) caps.acs.clear();
+    // The Linux console sets its cursor shape with CSI ? n c, which its cnorm resets.
+    caps.linux_cursor = caps.cursor_shape.empty() && caps.cnorm.ends_with("\033[?0c");
+    const std::string sync_begin = string_cap("Sync");
+    if (!sync_begin.empty()) {
+        caps.sync_begin = format_cap(sync_begin, 1);
+        caps.sync_end = format_cap(sync_begin, 2);
+    } else if (!caps.cup.starts_with("\033[")) {
+        caps.sync_begin.clear();
+        caps.sync_end.clear();
+    }
+    caps.bce = tigetflag("bce") > 0;
+    caps.colors = depth_of(tigetnum("colors"));
+    if (colorterm_truecolor() || tigetflag("RGB") > 0) caps.colors = ColorDepth::truecolor;
+    caps.keys = load_key_strings();
+    return caps;
+}
+
 }  // namespace
 
 std::string format_cap(const std::string& cap, int a) { return cap.empty() ? std::string() : tiparm(cap.c_str(), a); }
@@ -82,42 +149,60 @@ Charset locale_charset() {
     return charset;
 }
 
-TerminalCaps load_terminal_caps(int fd) {
+bool ansi_bbs_terminal(std::string_view term) {
+    const std::string name = lower(term);
+    // The names BBS terminal programs send (syncterm, ansi-bbs, pcansi, and
+    // cp437 as a last offer), and the terminfo names of the PC's ANSI console.
+    for (const std::string_view known : {"syncterm", "ansi-bbs", "cp437", "ansi", "pc-ansi"}) {
+        if (name == known) return true;
+    }
+    for (const std::string_view family : {"pcansi", "ansi.sys"}) {
+        if (name.starts_with(family)) return true;
+    }
+    return false;
+}
+
+Charset terminal_charset(std::string_view term, std::string_view mm_charset, std::string_view locale_name,
+                         Charset locale_codeset) {
+    if (ansi_bbs_terminal(term) || names_cp437(mm_charset) || names_cp437(codeset_of(locale_name))) {
+        return Charset::cp437;
+    }
+    return locale_codeset;
+}
+
+TerminalCaps ansi_bbs_caps() {
     TerminalCaps caps;
-    caps.charset = locale_charset();
+    caps.sgr0 = "\033[0m";
+    for (std::string* absent : {&caps.vpa, &caps.smkx, &caps.rmkx, &caps.smacs, &caps.rmacs, &caps.cursor_shape,
+                                &caps.sync_begin, &caps.sync_end}) {
+        absent->clear();
+    }
+    caps.acs.clear();
+    caps.colors = ColorDepth::eight;
+    caps.keys = {
+        {"kcuu1", "\033[A"}, {"kcud1", "\033[B"},  {"kcuf1", "\033[C"},  {"kcub1", "\033[D"},
+        {"khome", "\033[H"}, {"kend", "\033[K"},   {"kich1", "\033[@"},  {"kdch1", "\177"},
+        {"kpp", "\033[V"},   {"knp", "\033[U"},    {"kbs", "\b"},        {"kf1", "\033OP"},
+        {"kf2", "\033OQ"},   {"kf3", "\033OR"},    {"kf4", "\033OS"},    {"kf5", "\033Ot"},
+        {"kf6", "\033[17~"}, {"kf7", "\033[18~"},  {"kf8", "\033[19~"},  {"kf9", "\033[20~"},
+        {"kf10", "\033[21~"}, {"kf11", "\033[23~"}, {"kf12", "\033[24~"},
+    };
+    return caps;
+}
+
+TerminalCaps load_terminal_caps(int fd) {
+    const std::string_view term = environment("TERM");
+    TerminalCaps caps;
     int err = 0;
-    if (setupterm(nullptr, fd, &err) != OK) {
-        if (colorterm_truecolor()) caps.colors = ColorDepth::truecolor;
-        return caps;
+    if (setupterm(nullptr, fd, &err) == OK) {
+        caps = terminfo_caps();
+    } else if (ansi_bbs_terminal(term)) {
+        caps = ansi_bbs_caps();
+    } else if (colorterm_truecolor()) {
+        caps.colors = ColorDepth::truecolor;
     }
-    for (auto [field, name] : {std::pair{&caps.cup, "cup"}, {&caps.cr, "cr"}, {&caps.clear, "clear"},
-                               {&caps.sgr0, "sgr0"}, {&caps.civis, "civis"}, {&caps.cnorm, "cnorm"},
-                               {&caps.rmam, "rmam"}, {&caps.smam, "smam"}, {&caps.bel, "bel"}}) {
-        essential(*field, name);
-    }
-    for (auto [field, name] : {std::pair{&caps.cuf, "cuf"}, {&caps.cuf1, "cuf1"}, {&caps.cub, "cub"},
-                               {&caps.cub1, "cub1"}, {&caps.cuu, "cuu"}, {&caps.cud, "cud"},
-                               {&caps.hpa, "hpa"}, {&caps.vpa, "vpa"}, {&caps.ech, "ech"},
-                               {&caps.smkx, "smkx"}, {&caps.rmkx, "rmkx"}, {&caps.smacs, "smacs"},
-                               {&caps.rmacs, "rmacs"}, {&caps.cursor_shape, "Ss"},
-                               {&caps.cursor_shape_reset, "Se"}}) {
-        optional(*field, name);
-    }
-    caps.acs = parse_acsc(string_cap("acsc"));
-    if (caps.smacs.empty()) caps.acs.clear();
-    // The Linux console sets its cursor shape with CSI ? n c, which its cnorm resets.
-    caps.linux_cursor = caps.cursor_shape.empty() && caps.cnorm.ends_with("\033[?0c");
-    const std::string sync_begin = string_cap("Sync");
-    if (!sync_begin.empty()) {
-        caps.sync_begin = format_cap(sync_begin, 1);
-        caps.sync_end = format_cap(sync_begin, 2);
-    } else if (!caps.cup.starts_with("\033[")) {
-        caps.sync_begin.clear();
-        caps.sync_end.clear();
-    }
-    caps.bce = tigetflag("bce") > 0;
-    caps.colors = depth_of(tigetnum("colors"));
-    if (colorterm_truecolor() || tigetflag("RGB") > 0) caps.colors = ColorDepth::truecolor;
+    caps.charset = terminal_charset(term, environment("MM_CHARSET"), locale_name(), locale_charset());
+    if (!environment("NO_COLOR").empty()) caps.colors = ColorDepth::none;
     return caps;
 }
 

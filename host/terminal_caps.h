@@ -2,6 +2,9 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+
+#include "host/key_strings.h"
 
 namespace host {
 
@@ -39,6 +42,8 @@ struct TerminalCaps {
     std::string rmkx = "\033[?1l\033>";
     std::string smacs = "\033(0";
     std::string rmacs = "\033(B";
+    // Puts the line-drawing set where smacs finds it (for SO/SI entries, into G1).
+    std::string enacs;
     std::string bel = "\a";
     // Cursor shape: Ss takes a DECSCUSR number; Se resets.
     std::string cursor_shape = "\033[%p1%d q";
@@ -52,12 +57,32 @@ struct TerminalCaps {
     ColorDepth colors = ColorDepth::sixteen;
     bool bce = true;
     Charset charset = Charset::utf8;
+    // The key strings the terminal sends, by capability name.
+    KeyStrings keys;
 };
+
+// The ANSI-BBS terminal (the PC's ANSI.SYS and the BBS terminal programs
+// after it), for when terminfo has no entry: cursor addressing, eight colours
+// made sixteen by bold, erase in the current colours, autowrap that can be
+// turned off so that the last cell can be written without a scroll.
+TerminalCaps ansi_bbs_caps();
+
+// Whether TERM names a terminal of the ANSI-BBS family, which speaks code
+// page 437 whatever the host's locale.
+bool ansi_bbs_terminal(std::string_view term);
+
+// How glyphs reach the terminal: code page 437 for an ANSI-BBS TERM, for
+// MM_CHARSET naming it, or for a locale name (`locale_name`: the first
+// non-empty of LC_ALL, LC_CTYPE, LANG) whose code set is it, generated or
+// not; otherwise the charset of the locale in effect (`locale_codeset`).
+Charset terminal_charset(std::string_view term, std::string_view mm_charset, std::string_view locale_name,
+                         Charset locale_codeset);
 
 // The terminal's capabilities from terminfo for TERM on `fd`, with xterm's
 // strings where the entry lacks an essential one (or all of them when TERM is
-// unknown); the colour depth from terminfo and COLORTERM; the charset from the
-// locale.
+// unknown, and the ANSI-BBS terminal's for an ANSI-BBS TERM terminfo lacks);
+// the colour depth from terminfo and COLORTERM, none when NO_COLOR is set and
+// not empty; the charset from terminal_charset.
 TerminalCaps load_terminal_caps(int fd);
 
 // The charset of the user's locale (LC_CTYPE from the environment). The

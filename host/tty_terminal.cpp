@@ -7,7 +7,7 @@
 #include <poll.h>
 
 #include "console/text_console.h"
-#include "host/key_strings.h"
+#include "host/escape_delay.h"
 #include "host/signals.h"
 
 namespace host {
@@ -16,7 +16,7 @@ namespace {
 using std::chrono::steady_clock;
 
 constexpr auto refresh = std::chrono::microseconds(16667);
-constexpr auto escape_timeout = std::chrono::milliseconds(25);
+const auto escape_timeout = escape_delay();
 // A hold with at least this many changed cells is a screen being drawn.
 constexpr int bulk_cells = 400;
 // How long the hand-back may wait for a terminal that does not read.
@@ -53,7 +53,7 @@ TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty)
     : tty_(std::move(tty)),
       caps_(load_terminal_caps(tty_->fd())),
       renderer_(caps_, size_of(*tty_).rows, size_of(*tty_).columns),
-      decoder_(load_key_strings(), caps_.charset == Charset::utf8) {
+      decoder_(caps_.keys, caps_.charset == Charset::utf8) {
     tty_->enter_raw();
     signals::set_deferred(true);
     arm_crash_restore();

@@ -31,7 +31,9 @@ std::vector<std::string> child_environment(const Options& options) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
         if (name == "TERM" || name == "LANG" || name.starts_with("LC_") || name == "COLORTERM" ||
-            name == "LINES" || name == "COLUMNS" || name == "LOCPATH") {
+            name == "LINES" || name == "COLUMNS" || name == "LOCPATH" || name == "NO_COLOR" ||
+            name == "MM_CHARSET" || name == "ESCDELAY" || name.starts_with("SSH_") || name == "TERMCAP" ||
+            name == "TMUX" || name == "STY") {
             continue;
         }
         env.emplace_back(entry);
@@ -113,8 +115,10 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
         std::vector<char*> envp;
         for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(options.binary.c_str()), nullptr};
-        execve(options.binary.c_str(), argv, envp.data());
+        std::vector<char*> argv{const_cast<char*>(options.binary.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execve(options.binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ::close(slave);

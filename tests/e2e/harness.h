@@ -40,6 +40,8 @@ struct Options {
     std::string stdin_path;
     std::string stdout_path;
     std::string binary = APPLY_BINARY;
+    // Arguments after the program's name.
+    std::vector<std::string> arguments;
     // Run the program as a shell runs a job: in its own foreground process
     // group under a parent in the same session, so that SIGTSTP can stop it.
     bool job_control = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/terminal_caps.h"
 #include "support/terminal_key_strings.h"
 
 namespace {
@@ -20,6 +21,7 @@ host::KeyStrings with_backspace_ctrl_h(host::KeyStrings strings) {
     return strings;
 }
 const host::KeyStrings putty_ctrl_h = with_backspace_ctrl_h(putty);
+const host::KeyStrings ansi_bbs = host::ansi_bbs_caps().keys;
 
 KeyEvent ext(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
 KeyEvent ch(int code) { return {static_cast<std::uint8_t>(code), 0}; }
@@ -95,12 +97,23 @@ const Case cases[] = {
      {ch(13), ch('0'), ch('9'), ch('+'), ch('-')}},
 
     // Control characters and Backspace.
-    {"Enter, Ctrl-J, Tab, Esc-free controls", &xterm, {"\r\n\t\003\023\021\034\035"},
-     {ch(13), ch(10), ch(9), ch(3), ch(19), ch(17), ch(28), ch(29)}},
+    {"Enter, Tab, Ctrl-J, Esc-free controls", &xterm, {"\r\t\n\003\023\021\034\035"},
+     {ch(13), ch(9), ch(10), ch(3), ch(19), ch(17), ch(28), ch(29)}},
+    {"Enter as CR NUL and as CR LF (telnet)", &xterm, {std::string_view("\r\0\r\nx", 5)}, {ch(13), ch(13), ch('x')}},
+    {"CR and its NUL in two reads", &xterm, {"\r", std::string_view("\0", 1)}, {ch(13)}},
+    {"NUL and LF after anything but a CR are keys", &xterm, {std::string_view("\0\na\n\r\r\n\n", 8)},
+     {ext(3), ch(10), ch('a'), ch(10), ch(13), ch(13), ch(10)}},
+    {"a CR cut off a sequence still takes its LF", &xterm, {"\033[1\r\n"}, {ch(13)}},
     {"Ctrl-2 is the extended key 3", &xterm, {std::string_view("\0", 1)}, {ext(3)}},
     {"Backspace 127 and Ctrl-Backspace 8 are both code 8", &xterm, {"\177\b"}, {ch(8), ch(8)}},
     {"Backspace 8; 127 is the PC's Ctrl-Backspace", &putty_ctrl_h, {"\b\177"}, {ch(8), ch(127)}},
     {"typed text", &xterm, {"Az 9~"}, {ch('A'), ch('z'), ch(' '), ch('9'), ch('~')}},
+
+    // The ANSI-BBS terminal's keys.
+    {"ANSI-BBS End, Ins, PgUp, PgDn", &ansi_bbs, {"\033[K\033[@\033[V\033[U"}, {ext(79), ext(82), ext(73), ext(81)}},
+    {"ANSI-BBS Delete is 127, Backspace 8", &ansi_bbs, {"\177\b"}, {ext(83), ch(8)}},
+    {"ANSI-BBS Home, arrows, F1, F5, F12", &ansi_bbs, {"\033[H\033[D\033OP\033Ot\033[24~"},
+     {ext(71), ext(75), ext(59), ext(63), ext(134)}},
 
     // Typed characters.
     {"UTF-8 to code page 437", &xterm, {"\xc3\xa9\xe2\x96\x91\xc2\xa0\xe2\x8c\x82"},

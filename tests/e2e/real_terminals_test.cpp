@@ -1,0 +1,326 @@
+// The real binary inside real terminal software, which is stricter than the
+// emulator of the other tests: line drawing in tmux and GNU screen, with a
+// UTF-8 and with a C locale, and the terminal's character set as found after
+// the run. Each test is skipped when its program is not installed.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/stage_helpers.h"
+#include "host/utf8.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view file_prompt_text = "What Should I call the application file";
+constexpr std::string_view paused_text = "Hit any key to return to system";
+// Printed by the shell after the run: plain letters, unless the run left
+// the terminal in its line-drawing set (which has no capitals).
+constexpr std::string_view after_run = "lqqk END";
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+bool installed(const char* program) { return run("command -v " + std::string(program) + " >/dev/null 2>&1"); }
+
+std::string shell_quoted(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The shell command that runs the program in `directory`, then prints after_run.
+std::string program_command(const fs::path& directory, std::string_view term, std::string_view locale) {
+    return "cd " + shell_quoted(directory.string()) + " && env TERM=" + std::string(term) + " LC_ALL=" +
+           std::string(locale) + " " + shell_quoted(APPLY_BINARY) + "; printf '\\n" + std::string(after_run) + "\\n'";
+}
+
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        lines.emplace_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+// The VT100 line-drawing characters the form's glyphs come out as.
+const std::map<char, std::string_view>& vt100_shown() {
+    static const std::map<char, std::string_view> shown = {
+        {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"}, {'q', "─"}, {'x', "│"}, {'t', "├"},
+        {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'n', "┼"}, {'a', "▒"}, {'h', "░"}, {'0', "█"},
+    };
+    return shown;
+}
+
+// A pane captured with its controls (tmux capture-pane -e) as the rows show:
+// SGR changes dropped, the characters between SO and SI in the line-drawing set.
+std::vector<std::string> shown_rows(std::string_view captured) {
+    std::vector<std::string> rows;
+    // The set, like the colours, carries on from one line to the next.
+    bool line_drawing = false;
+    for (const std::string& line : lines_of(captured)) {
+        std::string row;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '\033') {
+                if (i + 1 < line.size() && line[i + 1] == '[') {
+                    i += 2;
+                    while (i < line.size() && (line[i] < 0x40 || line[i] > 0x7E)) ++i;
+                } else if (i + 2 < line.size() && (line[i + 1] == '(' || line[i + 1] == ')')) {
+                    i += 2;
+                }
+            } else if (c == '\016' || c == '\017') {
+                line_drawing = c == '\016';
+            } else if (const auto it = vt100_shown().find(c); line_drawing && it != vt100_shown().end()) {
+                row += it->second;
+            } else {
+                row += c;
+            }
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Rows 3 and 21 of the form: its frame and its shading, in the glyphs of the
+// PC where the locale is UTF-8, in the line-drawing set's otherwise.
+struct FormRows {
+    std::string frame;
+    std::string shading;
+};
+
+FormRows form_rows(bool utf8) {
+    const std::string light = "░";
+    const std::string medium = "▒";
+    const std::string left = utf8 ? "╔" : "┌";
+    const std::string across = utf8 ? "═" : "─";
+    const std::string right = utf8 ? "╗" : "┐";
+    return {repeated(light, 3) + left + repeated(across, 39) + right + repeated(light, 2) + left +
+                repeated(across, 29) + right + repeated(light, 3),
+            repeated(light, 4) + repeated(medium, 41) + repeated(light, 2) + repeated(medium, 31) +
+                repeated(light, 2)};
+}
+
+struct Locale {
+    const char* name;
+    bool utf8;
+};
+
+const Locale locales[] = {{"C.UTF-8", true}, {"C", false}};
+
+std::string locale_test_name(const ::testing::TestParamInfo<Locale>& info) {
+    return info.param.utf8 ? "Utf8Locale" : "CLocale";
+}
+
+// Whether the shell's line after the run shows as the letters it is.
+bool printed_plainly(const std::vector<std::string>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.starts_with(after_run); });
+}
+
+int next_id() {
+    static std::atomic<int> id = 0;
+    return ++id;
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        usleep(20000);
+    }
+    return true;
+}
+
+// A detached tmux server of its own with one 80 x 25 pane, kept after its
+// command ends.
+class TmuxPane {
+public:
+    explicit TmuxPane(const std::string& command)
+        : tmux_("env -u TMUX LC_ALL=C.UTF-8 tmux -L apply-e2e-" + std::to_string(getpid()) + "-" +
+                std::to_string(next_id()) + " -f /dev/null ") {
+        run(tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command) +
+            " \\; set-option remain-on-exit on >/dev/null 2>&1");
+    }
+    ~TmuxPane() { run(tmux_ + "kill-server >/dev/null 2>&1"); }
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    std::string text() const { return output_of(tmux_ + "capture-pane -p 2>/dev/null"); }
+    std::vector<std::string> rows() const { return shown_rows(output_of(tmux_ + "capture-pane -p -e 2>/dev/null")); }
+    void keys(const std::string& keys) const { run(tmux_ + "send-keys " + keys + " >/dev/null"); }
+    bool ended() const { return output_of(tmux_ + "display-message -p '#{pane_dead}'") == "1\n"; }
+    bool shows(std::string_view text) const {
+        return eventually([&] { return this->text().find(text) != std::string::npos; });
+    }
+
+private:
+    std::string tmux_;
+};
+
+class InTmux : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
+    if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+    ScratchDirectory directory;
+    TmuxPane pane(program_command(fs::current_path(), "tmux-256color", GetParam().name));
+    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
+    pane.keys("x");
+    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
+    pane.keys("-l x.app");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    const FormRows want = form_rows(GetParam().utf8);
+    ASSERT_TRUE(eventually([&] { return pane.rows().size() >= 21 && pane.rows()[20] == want.shading; }))
+        << pane.text();
+    const std::vector<std::string> rows = pane.rows();
+    EXPECT_EQ(rows[2], want.frame);
+    EXPECT_EQ(rows[20], want.shading);
+
+    pane.keys("C-c");
+    ASSERT_TRUE(pane.shows(paused_text)) << pane.text();
+    // Keys during the pause are discarded: one more until the run ends.
+    ASSERT_TRUE(eventually([&] {
+        if (!pane.ended()) pane.keys("x");
+        return pane.ended();
+    })) << pane.text();
+    EXPECT_TRUE(printed_plainly(pane.rows())) << pane.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InTmux, ::testing::ValuesIn(locales), locale_test_name);
+
+// A folder only its owner may enter, as GNU screen wants for its sockets.
+class PrivateDirectory {
+public:
+    PrivateDirectory() {
+        std::string name = (fs::temp_directory_path() / "apply-screen-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) std::abort();
+        path_ = name;
+        chmod(name.c_str(), 0700);
+    }
+    ~PrivateDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    PrivateDirectory(const PrivateDirectory&) = delete;
+    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
+// with hardcopy, which keeps no character set (a line-drawing q is a q): the
+// glyphs are read from what screen draws on its own terminal.
+class ScreenWindow {
+public:
+    ScreenWindow(const std::string& command, bool utf8)
+        : name_("apply-e2e-" + std::to_string(getpid()) + "-" + std::to_string(next_id())),
+          rc_(sockets_.path() / "screenrc"),
+          session_(options(command, utf8)) {}
+    ~ScreenWindow() { run(screen() + "-X quit >/dev/null 2>&1"); }
+    ScreenWindow(const ScreenWindow&) = delete;
+    ScreenWindow& operator=(const ScreenWindow&) = delete;
+
+    std::string text() {
+        const fs::path copy = sockets_.path() / "hardcopy";
+        fs::remove(copy);
+        run(screen() + "-X hardcopy " + shell_quoted(copy.string()) + " >/dev/null 2>&1");
+        eventually([&] { return fs::exists(copy); }, 2s);
+        std::ifstream in(copy, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool shows(std::string_view text) {
+        return eventually([&] { return this->text().find(text) != std::string::npos; });
+    }
+    std::vector<std::string> drawn_rows() {
+        session_.pump(100ms);
+        return lines_of(session_.screen().text());
+    }
+    void send(std::string_view bytes) { session_.send(bytes); }
+
+private:
+    std::string screen() const {
+        return "SCREENDIR=" + shell_quoted(sockets_.path().string()) + " screen -S " + name_ + " ";
+    }
+    Options options(const std::string& command, bool utf8) {
+        std::ofstream(rc_) << "startup_message off\nvbell off\nzombie kr\n";
+        Options o;
+        o.binary = "/usr/bin/env";
+        o.locale = utf8 ? "C.UTF-8" : "C";
+        o.environment = {"SCREENDIR=" + sockets_.path().string()};
+        o.arguments = {"screen", "-S", name_, "-c", rc_.string()};
+        if (utf8) o.arguments.push_back("-U");
+        o.arguments.insert(o.arguments.end(), {"sh", "-c", command});
+        return o;
+    }
+
+    PrivateDirectory sockets_;
+    std::string name_;
+    fs::path rc_;
+    Session session_;
+};
+
+class InScreen : public ::testing::TestWithParam<Locale> {};
+
+TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
+    if (!installed("screen")) GTEST_SKIP() << "GNU screen is not installed";
+    ScratchDirectory directory;
+    ScreenWindow window(program_command(fs::current_path(), "screen", GetParam().name), GetParam().utf8);
+    ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
+    window.send("x");
+    ASSERT_TRUE(window.shows(file_prompt_text)) << window.text();
+    window.send("x.app\r");
+    ASSERT_TRUE(window.shows("CTRL-BREAK EXIT")) << window.text();
+    // The top of the answers' frame, columns 4 to 44.
+    const std::string frame = form_rows(GetParam().utf8).frame.substr(3 * std::string("░").size());
+    const std::string answers_top = frame.substr(0, frame.find("░"));
+    std::string drawn;
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::string> rows = window.drawn_rows();
+        drawn = rows.size() >= 3 ? rows[2] : "";
+        return drawn.find(answers_top) != std::string::npos;
+    })) << drawn;
+
+    window.send("\003");
+    ASSERT_TRUE(window.shows(paused_text)) << window.text();
+    ASSERT_TRUE(eventually([&] {
+        const bool ended = window.text().find(" END") != std::string::npos;
+        if (!ended) window.send("x");
+        return ended;
+    })) << window.text();
+    EXPECT_TRUE(printed_plainly(window.drawn_rows())) << window.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InScreen, ::testing::ValuesIn(locales), locale_test_name);
+
+}  // namespace
+}  // namespace e2e

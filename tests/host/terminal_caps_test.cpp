@@ -1,0 +1,82 @@
+#include "host/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+#include "host/escape_delay.h"
+
+namespace host {
+namespace {
+
+struct CharsetCase {
+    const char* term;
+    const char* mm_charset;
+    const char* locale_name;  // the first non-empty of LC_ALL, LC_CTYPE, LANG
+    Charset locale_codeset;   // what the locale in effect says
+    Charset charset;
+};
+
+// A code-page-437 terminal is known by its TERM, by MM_CHARSET, or by the
+// locale's name even where that locale was never generated; otherwise the
+// locale in effect decides.
+TEST(TerminalCharset, ComesFromTermMmCharsetAndTheLocaleName) {
+    const CharsetCase cases[] = {
+        {"syncterm", "", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"SyncTERM", "", "en_US.UTF-8", Charset::utf8, Charset::cp437},
+        {"ansi-bbs", "", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"ANSI", "", "C", Charset::other, Charset::cp437},
+        {"pcansi-25", "", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"ansi.sys", "", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"cp437", "", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"xterm-256color", "CP437", "C.UTF-8", Charset::utf8, Charset::cp437},
+        {"xterm-256color", "ibm-437", "", Charset::other, Charset::cp437},
+        {"xterm-256color", "", "en_US.IBM437", Charset::other, Charset::cp437},
+        {"screen", "", "de_DE.cp437@euro", Charset::other, Charset::cp437},
+        {"xterm-256color", "", "C.UTF-8", Charset::utf8, Charset::utf8},
+        {"xterm-256color", "UTF-8", "C.UTF-8", Charset::utf8, Charset::utf8},
+        {"tmux-256color", "", "C", Charset::other, Charset::other},
+        {"linux", "ISO-8859-1", "en_US.ISO-8859-1", Charset::other, Charset::other},
+        {"ansi-256color", "", "C.UTF-8", Charset::utf8, Charset::utf8},
+        {"xterm", "", "en_US.437x", Charset::utf8, Charset::utf8},
+        {"", "", "", Charset::other, Charset::other},
+    };
+    for (const CharsetCase& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " / " + c.mm_charset + " / " + c.locale_name);
+        EXPECT_EQ(terminal_charset(c.term, c.mm_charset, c.locale_name, c.locale_codeset), c.charset);
+    }
+}
+
+// Without a terminfo entry, the ANSI-BBS terminal still gets cursor
+// addressing, colours made bright by bold, the last cell written without a
+// scroll, and nothing it would show as text.
+TEST(AnsiBbsCaps, DescribeTheTerminal) {
+    const TerminalCaps caps = ansi_bbs_caps();
+    EXPECT_EQ(format_cap(caps.cup, 24, 79), "\033[25;80H");
+    EXPECT_EQ(caps.colors, ColorDepth::eight);
+    EXPECT_EQ(caps.rmam, "\033[?7l");
+    EXPECT_EQ(caps.smam, "\033[?7h");
+    EXPECT_TRUE(caps.bce);
+    for (const std::string* absent : {&caps.vpa, &caps.smkx, &caps.smacs, &caps.sync_begin, &caps.cursor_shape}) {
+        EXPECT_EQ(*absent, "");
+    }
+    EXPECT_EQ(caps.keys.at("kend"), "\033[K");
+}
+
+struct DelayCase {
+    const char* escdelay;
+    bool remote;
+    int ms;
+};
+
+TEST(EscapeDelay, FromEscdelayElseLongerOverARemoteLogin) {
+    const DelayCase cases[] = {
+        {nullptr, false, 25}, {nullptr, true, 150}, {"", true, 150},      {"60", false, 60},  {"0", true, 0},
+        {"300", true, 300},   {"abc", true, 150},   {"-5", false, 25},    {"12ms", false, 25}, {"99999", false, 10000},
+    };
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(std::string(c.escdelay != nullptr ? c.escdelay : "(unset)") + (c.remote ? " remote" : ""));
+        EXPECT_EQ(escape_delay(c.escdelay, c.remote).count(), c.ms);
+    }
+}
+
+}  // namespace
+}  // namespace host
