@@ -56,7 +56,7 @@ TEST_P(PlainTerminal, FormLandsInPlace) {
     EXPECT_TRUE(end->exited(0)) << end->describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb", "ansi", "screen", "tmux-256color", "rxvt-unicode-256color", "xterm-mono", "vt220", "cygwin", "sun"),
+INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb", "screen", "tmux-256color", "rxvt-unicode-256color", "xterm-mono", "vt220", "cygwin", "sun"),
                          [](const auto& info) {
                              std::string name(info.param);
                              for (char& c : name) {

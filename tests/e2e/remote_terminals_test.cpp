@@ -1,0 +1,129 @@
+// Terminals as a sysop reaches the program: a code-page-437 BBS terminal
+// whatever the host's locale, keys split over a slow link, Enter as telnet
+// sends it, and NO_COLOR.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "e2e/stage_helpers.h"
+
+namespace e2e {
+namespace {
+
+Options with(std::string term, std::vector<std::string> environment) {
+    Options options;
+    options.term = std::move(term);
+    options.environment = std::move(environment);
+    return options;
+}
+
+// The form's top rows as code page 437 has them: shading and a double frame.
+const std::string cp437_frame = "\xC9" + std::string(39, '\xCD') + "\xBB";
+const std::string utf8_frame = "░░░╔" + times("═", 39) + "╗";
+
+struct Cp437Case {
+    const char* what;
+    const char* term;
+    std::vector<std::string> environment;
+    const char* locale = "C.UTF-8";
+};
+
+class Cp437Terminal : public ::testing::TestWithParam<Cp437Case> {};
+
+// In a UTF-8 locale the form still goes out as code-page-437 bytes, and typed
+// code-page-437 bytes are taken as such.
+TEST_P(Cp437Terminal, GetsAndSendsCodePage437) {
+    ScratchDirectory directory;
+    Options options = with(GetParam().term, GetParam().environment);
+    options.locale = GetParam().locale;
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    EXPECT_NE(s.output().find(cp437_frame), std::string::npos) << "no code-page-437 frame";
+    EXPECT_EQ(s.output().find("\xE2\x95"), std::string::npos) << "UTF-8 box characters went out";
+    EXPECT_NE(s.output().find("\033[?7l"), std::string::npos) << "autowrap left on: the last cell scrolls";
+    const std::size_t before = s.output().size();
+    s.send("\x82");  // é
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find('\x82', before) != std::string::npos; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Cp437Terminal,
+    ::testing::Values(Cp437Case{"syncterm", "syncterm", {}}, Cp437Case{"ansi_bbs", "ansi-bbs", {}},
+                      Cp437Case{"ansi", "ansi", {}}, Cp437Case{"pcansi", "pcansi", {}},
+                      Cp437Case{"mm_charset", "xterm-256color", {"MM_CHARSET=CP437"}},
+                      Cp437Case{"locale_never_generated", "xterm-256color", {}, "en_US.IBM437"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Where terminfo lacks the terminal, the built-in description's keys and
+// strings are used: End is CSI K, no line-position control goes out.
+TEST(Cp437Terminal, BuiltInDescriptionWithoutTerminfo) {
+    ScratchDirectory directory;
+    Session s(with("syncterm", {}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("ab\033[H");
+    ASSERT_TRUE(cursor_at(s, first_field_row, answer_column));
+    s.send("\033[K");
+    ASSERT_TRUE(cursor_at(s, first_field_row, answer_column + 2));
+    EXPECT_FALSE(std::regex_search(s.output(), std::regex("\033\\[[0-9]+d"))) << "a control the terminal lacks";
+}
+
+// A key split over a slow link: Esc, then the rest 60 ms later. With a long
+// enough wait it is one Left (and X overtypes the c); a lone Esc still clears
+// the answer.
+class SlowLink : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SlowLink, SplitLeftIsOneLeftAndLoneEscStillClears) {
+    ScratchDirectory directory;
+    Session s(with("xterm-256color", {GetParam()}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("abc\033");
+    std::this_thread::sleep_for(60ms);
+    s.send("[DX");
+    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row, answer_column, answer_column + 3) == "abX "; }))
+        << s.screen().row_text(first_field_row);
+    s.send("\033");
+    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row, answer_column, answer_column + 3) == "    "; }))
+        << s.screen().row_text(first_field_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::Values("ESCDELAY=300", "SSH_TTY=/dev/pts/9"),
+                         [](const auto& info) { return std::string(info.param).starts_with("SSH") ? "Ssh" : "Escdelay"; });
+
+// Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
+TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
+    ScratchDirectory directory;
+    Session s;
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    s.send(std::string("x.app\r\0", 7));
+    ASSERT_TRUE(s.wait_for_text(last_advert_text) && cursor_at(s, first_field_row, answer_column));
+    s.send("Dana\r\n");
+    ASSERT_TRUE(cursor_at(s, first_field_row + 1, answer_column));
+    s.send(std::string("Wexler\r\0", 8));
+    ASSERT_TRUE(cursor_at(s, first_field_row + 2, answer_column));
+    s.send("W");
+    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row + 2, answer_column, answer_column) == "W"; }));
+    EXPECT_EQ(s.screen().bells(), 0);
+    EXPECT_EQ(span(s.screen(), first_field_row, answer_column, answer_column + 4), "Dana ");
+    EXPECT_EQ(span(s.screen(), first_field_row + 1, answer_column, answer_column + 6), "Wexler ");
+}
+
+// NO_COLOR: no colour controls at all, the form still in place and its
+// bright text still told apart, as on a monochrome terminal.
+TEST(NoColor, DrawsWithoutColours) {
+    ScratchDirectory directory;
+    Session s(with("xterm-256color", {"NO_COLOR=1"}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(3).substr(0, utf8_frame.size()), utf8_frame);
+    const std::regex sgr("\033\\[([0-9;]*)m");
+    for (auto it = std::sregex_iterator(s.output().begin(), s.output().end(), sgr); it != std::sregex_iterator(); ++it) {
+        const std::string params = (*it)[1];
+        EXPECT_FALSE(std::regex_search(params, std::regex("(^|;)(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;|$)")))
+            << "colour in SGR " << params;
+    }
+    EXPECT_TRUE(s.screen().cell(1, 2).bold) << "the bright title is not told apart";
+}
+
+}  // namespace
+}  // namespace e2e
