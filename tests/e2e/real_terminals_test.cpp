@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "e2e/stage_helpers.h"
@@ -189,7 +188,7 @@ class InTmux : public ::testing::TestWithParam<Locale> {};
 
 TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     TmuxPane pane(program_command(fs::current_path(), "tmux-256color", GetParam().name));
     ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
     pane.keys("x");
@@ -215,27 +214,6 @@ TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, InTmux, ::testing::ValuesIn(locales), locale_test_name);
-
-// A folder only its owner may enter, as GNU screen wants for its sockets.
-class PrivateDirectory {
-public:
-    PrivateDirectory() {
-        std::string name = (fs::temp_directory_path() / "apply-screen-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) std::abort();
-        path_ = name;
-        chmod(name.c_str(), 0700);
-    }
-    ~PrivateDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    PrivateDirectory(const PrivateDirectory&) = delete;
-    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
 // with hardcopy, which keeps no character set (a line-drawing q is a q): the
@@ -283,7 +261,7 @@ private:
         return o;
     }
 
-    PrivateDirectory sockets_;
+    TemporaryFolder sockets_;  // private, as screen wants its sockets' folder
     std::string name_;
     fs::path rc_;
     Session session_;
@@ -293,7 +271,7 @@ class InScreen : public ::testing::TestWithParam<Locale> {};
 
 TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     if (!installed("screen")) GTEST_SKIP() << "GNU screen is not installed";
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     ScreenWindow window(program_command(fs::current_path(), "screen", GetParam().name), GetParam().utf8);
     ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
     window.send("x");

@@ -35,7 +35,7 @@ class Cp437Terminal : public ::testing::TestWithParam<Cp437Case> {};
 // In a UTF-8 locale the form still goes out as code-page-437 bytes, and typed
 // code-page-437 bytes are taken as such.
 TEST_P(Cp437Terminal, GetsAndSendsCodePage437) {
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     Options options = with(GetParam().term, GetParam().environment);
     options.locale = GetParam().locale;
     Session s(options);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where terminfo lacks the terminal, the built-in description's keys and
 // strings are used: End is CSI K, no line-position control goes out.
 TEST(Cp437Terminal, BuiltInDescriptionWithoutTerminfo) {
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     Session s(with("syncterm", {}));
     ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
     s.send("ab\033[H");
@@ -75,16 +75,16 @@ TEST(Cp437Terminal, BuiltInDescriptionWithoutTerminfo) {
 class SlowLink : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SlowLink, SplitLeftIsOneLeftAndLoneEscStillClears) {
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     Session s(with("xterm-256color", {GetParam()}));
     ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
     s.send("abc\033");
     std::this_thread::sleep_for(60ms);
     s.send("[DX");
-    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row, answer_column, answer_column + 3) == "abX "; }))
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row, answer_column, answer_column + 3) == "abX "; }))
         << s.screen().row_text(first_field_row);
     s.send("\033");
-    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row, answer_column, answer_column + 3) == "    "; }))
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row, answer_column, answer_column + 3) == "    "; }))
         << s.screen().row_text(first_field_row);
 }
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::Values("ESCDELAY=300", "SSH
 
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
 TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     Session s;
     ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     s.send(std::string("x.app\r\0", 7));
@@ -103,16 +103,16 @@ TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
     s.send(std::string("Wexler\r\0", 8));
     ASSERT_TRUE(cursor_at(s, first_field_row + 2, answer_column));
     s.send("W");
-    ASSERT_TRUE(s.wait_until([&] { return span(s.screen(), first_field_row + 2, answer_column, answer_column) == "W"; }));
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row + 2, answer_column, answer_column) == "W"; }));
     EXPECT_EQ(s.screen().bells(), 0);
-    EXPECT_EQ(span(s.screen(), first_field_row, answer_column, answer_column + 4), "Dana ");
-    EXPECT_EQ(span(s.screen(), first_field_row + 1, answer_column, answer_column + 6), "Wexler ");
+    EXPECT_EQ(s.screen().span(first_field_row, answer_column, answer_column + 4), "Dana ");
+    EXPECT_EQ(s.screen().span(first_field_row + 1, answer_column, answer_column + 6), "Wexler ");
 }
 
 // NO_COLOR: no colour controls at all, the form still in place and its
 // bright text still told apart, as on a monochrome terminal.
 TEST(NoColor, DrawsWithoutColours) {
-    ScratchDirectory directory;
+    TemporaryFolder directory;
     Session s(with("xterm-256color", {"NO_COLOR=1"}));
     ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
     EXPECT_EQ(s.screen().row_text(3).substr(0, utf8_frame.size()), utf8_frame);
