@@ -152,7 +152,13 @@ const Case cases[] = {
 
 std::string show(const std::vector<KeyEvent>& keys) {
     std::string text;
-    for (const KeyEvent& key : keys) text += "{" + std::to_string(key.code) + "," + std::to_string(key.scan) + "} ";
+    for (const KeyEvent& key : keys) {
+        text += '{';
+        text += std::to_string(key.code);
+        text += ',';
+        text += std::to_string(key.scan);
+        text += "} ";
+    }
     return text;
 }
 
