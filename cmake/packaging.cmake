@@ -57,9 +57,3 @@ else()
 endif()
 
 include(CPack)
-
-# The pictures run the real binary through the end-to-end harness, which is
-# built with the tests.
-if(TARGET e2e_harness)
-  add_subdirectory(tools)
-endif()
