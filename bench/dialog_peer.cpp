@@ -56,7 +56,9 @@ std::optional<std::string> write_dialog_script(const fs::path& dir) {
     std::string command = "exec " + shell_quoted(dialog->string()) + " --form 'Quorvane Application' 0 60 0";
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const std::string y = std::to_string(i + 1);
-        command += " " + shell_quoted(labels[i]) + " " + y + " 1 '' " + y + " 16 40 255";
+        command += ' ';
+        command += shell_quoted(labels[i]);
+        command += " " + y + " 1 '' " + y + " 16 40 255";
     }
     const fs::path script = dir / "dialog-form.sh";
     std::ofstream(script) << "#!/bin/sh\n" << command << "\n";

@@ -16,11 +16,13 @@ std::size_t utf8_length(char32_t ch) {
 
 std::string colour_param(const e2e::Color& c, bool foreground) {
     if (c.is_default) return foreground ? "39" : "49";
-    if (c.indexed && c.index < 8) return (foreground ? "3" : "4") + std::to_string(c.index);
-    if (c.indexed && c.index < 16) return (foreground ? "9" : "10") + std::to_string(c.index - 8);
-    if (c.indexed) return (foreground ? "38;5;" : "48;5;") + std::to_string(c.index);
-    return (foreground ? "38;2;" : "48;2;") + std::to_string(c.red) + ';' + std::to_string(c.green) + ';' +
-           std::to_string(c.blue);
+    if (c.indexed && c.index < 8) return std::to_string((foreground ? 30 : 40) + c.index);
+    if (c.indexed && c.index < 16) return std::to_string((foreground ? 90 : 100) + c.index - 8);
+    std::string param = foreground ? "38;" : "48;";
+    if (c.indexed) return param + "5;" + std::to_string(c.index);
+    param += '2';
+    for (const int part : {c.red, c.green, c.blue}) param += ';' + std::to_string(part);
+    return param;
 }
 
 // The terminal's pen; an unset colour is the terminal's own.

@@ -107,7 +107,7 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
     EXPECT_EQ(v.span(4, 21, 80), full_row);
     EXPECT_EQ(v.cell(4, 80).fg, pc(15));
-    EXPECT_EQ(v.span(5, 1, 19), " " + times(light, 2) + "║ LAST NAME    :");
+    EXPECT_EQ(v.span(5, 1, 19), " ░░║ LAST NAME    :");
     s.send("Wexler");
     s.key("Home");
     ASSERT_TRUE(cursor_at(s, 5, answer_column));
