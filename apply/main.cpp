@@ -1,5 +1,7 @@
 #include <memory>
+#include <optional>
 
+#include "apply/command_line.h"
 #include "apply/program.h"
 #include "console/wiring.h"
 #include "host/headless_terminal.h"
@@ -8,7 +10,8 @@
 #include "host/system_services.h"
 #include "host/tty_terminal.h"
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> status = apply::answer_command_line(argc, argv)) return *status;
     // The PC screen is the controlling terminal, whatever standard input and output are.
     std::unique_ptr<console::Terminal> terminal = host::TtyTerminal::open();
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
