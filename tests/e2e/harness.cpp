@@ -1,5 +1,6 @@
 #include "e2e/harness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,10 +31,12 @@ std::vector<std::string> child_environment(const Options& options) {
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         const std::string_view name = entry.substr(0, entry.find('='));
+        const std::string prefix = std::string(name) + "=";
+        const auto replaced = [&](const std::string& extra) { return extra.starts_with(prefix); };
         if (name == "TERM" || name == "LANG" || name.starts_with("LC_") || name == "COLORTERM" ||
             name == "LINES" || name == "COLUMNS" || name == "LOCPATH" || name == "NO_COLOR" ||
             name == "MM_CHARSET" || name == "ESCDELAY" || name.starts_with("SSH_") || name == "TERMCAP" ||
-            name == "TMUX" || name == "STY") {
+            name == "TMUX" || name == "STY" || std::ranges::any_of(options.environment, replaced)) {
             continue;
         }
         env.emplace_back(entry);

@@ -33,7 +33,8 @@ struct Options {
     int columns = 80;
     std::string term = "xterm-256color";
     std::string locale = "C.UTF-8";
-    // Extra environment entries, "NAME=value".
+    // Extra environment entries, "NAME=value", each in place of an inherited
+    // one of the same name.
     std::vector<std::string> environment;
     // When set, standard input / output are these files (the pty stays the
     // controlling terminal).
