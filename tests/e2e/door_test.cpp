@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 const fs::path source_root = fs::path(__FILE__).parent_path().parent_path().parent_path();
 const fs::path door_command = source_root / "doc" / "apply-door";
 const std::string letter = read_file(fixture("letter.txt"));
+// Where the names outside the folder land when nothing confines the program.
+const std::vector<fs::path> escapes = {"/etc/X.APP", "/dev/X.APP"};
 
 // What bwrap says when it cannot make its sandbox here; empty when it can.
 const std::string& sandbox_refusal() {
@@ -75,7 +77,7 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
     fs::create_directories(door_folder);
     fs::create_directory(dir / "other");
     write_file(dir / "other" / "BBS.CFG", "the BBS's own settings");
-    ASSERT_FALSE(fs::exists("/etc/X.APP"));
+    for (const fs::path& escape : escapes) ASSERT_FALSE(fs::exists(escape)) << escape;
 
     std::string name = c.name;
     if (const std::size_t at = name.find("{folder}"); at != std::string::npos) {
@@ -108,7 +110,7 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
     }
     EXPECT_EQ(read_file(dir / "other" / "BBS.CFG"), "the BBS's own settings");
     // Removed when it escaped, so that the next run starts clean.
-    EXPECT_FALSE(fs::remove("/etc/X.APP"));
+    for (const fs::path& escape : escapes) EXPECT_FALSE(fs::remove(escape)) << escape;
 
     EXPECT_TRUE(terminal_as_found(s));
     EXPECT_TRUE(v.cursor_visible());
