@@ -42,8 +42,8 @@ const std::string& sandbox_refusal() {
     return refusal;
 }
 
-// The DOS form of an absolute Linux path.
-std::string dos_path(const fs::path& path) {
+// The name a caller types for an absolute Linux path: drive C:, backslashes.
+std::string typed_name(const fs::path& path) {
     std::string name = "C:" + path.string();
     for (char& c : name) {
         if (c == '/') c = '\\';
@@ -81,7 +81,7 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
 
     std::string name = c.name;
     if (const std::size_t at = name.find("{folder}"); at != std::string::npos) {
-        name.replace(at, 8, dos_path(dir.path()));
+        name.replace(at, 8, typed_name(dir.path()));
     }
     Options options;
     options.binary = door_command.string();
