@@ -24,7 +24,9 @@ std::chrono::milliseconds escape_delay(const char* escdelay, bool remote) {
         const char* end = escdelay + std::strlen(escdelay);
         int ms = 0;
         const auto [stop, error] = std::from_chars(escdelay, end, ms);
-        if (error == std::errc() && stop == end && ms >= 0) return std::chrono::milliseconds(std::min(ms, longest_delay_ms));
+        if (error == std::errc() && stop == end && ms >= 0) {
+            return std::chrono::milliseconds(std::min(ms, longest_delay_ms));
+        }
     }
     return remote ? remote_delay : local_delay;
 }

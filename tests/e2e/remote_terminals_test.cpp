@@ -19,6 +19,11 @@ Options with(std::string term, std::vector<std::string> environment) {
     return options;
 }
 
+// The first `width` characters of a field's answer.
+std::string answer(Session& s, int row, int width) {
+    return s.screen().span(row, answer_column, answer_column + width - 1);
+}
+
 // The form's top rows as code page 437 has them: shading and a double frame.
 const std::string cp437_frame = "\xC9" + std::string(39, '\xCD') + "\xBB";
 const std::string utf8_frame = "░░░╔" + times("═", 39) + "╗";
@@ -81,15 +86,17 @@ TEST_P(SlowLink, SplitLeftIsOneLeftAndLoneEscStillClears) {
     s.send("abc\033");
     std::this_thread::sleep_for(60ms);
     s.send("[DX");
-    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row, answer_column, answer_column + 3) == "abX "; }))
+    ASSERT_TRUE(s.wait_until([&] { return answer(s, first_field_row, 4) == "abX "; }))
         << s.screen().row_text(first_field_row);
     s.send("\033");
-    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row, answer_column, answer_column + 3) == "    "; }))
+    ASSERT_TRUE(s.wait_until([&] { return answer(s, first_field_row, 4) == "    "; }))
         << s.screen().row_text(first_field_row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::Values("ESCDELAY=300", "SSH_TTY=/dev/pts/9"),
-                         [](const auto& info) { return std::string(info.param).starts_with("SSH") ? "Ssh" : "Escdelay"; });
+                         [](const auto& info) {
+                             return std::string(info.param).starts_with("SSH") ? "Ssh" : "Escdelay";
+                         });
 
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
 TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
@@ -103,10 +110,10 @@ TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
     s.send(std::string("Wexler\r\0", 8));
     ASSERT_TRUE(cursor_at(s, first_field_row + 2, answer_column));
     s.send("W");
-    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(first_field_row + 2, answer_column, answer_column) == "W"; }));
+    ASSERT_TRUE(s.wait_until([&] { return answer(s, first_field_row + 2, 1) == "W"; }));
     EXPECT_EQ(s.screen().bells(), 0);
-    EXPECT_EQ(s.screen().span(first_field_row, answer_column, answer_column + 4), "Dana ");
-    EXPECT_EQ(s.screen().span(first_field_row + 1, answer_column, answer_column + 6), "Wexler ");
+    EXPECT_EQ(answer(s, first_field_row, 5), "Dana ");
+    EXPECT_EQ(answer(s, first_field_row + 1, 7), "Wexler ");
 }
 
 // NO_COLOR: no colour controls at all, the form still in place and its
@@ -117,7 +124,8 @@ TEST(NoColor, DrawsWithoutColours) {
     ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
     EXPECT_EQ(s.screen().row_text(3).substr(0, utf8_frame.size()), utf8_frame);
     const std::regex sgr("\033\\[([0-9;]*)m");
-    for (auto it = std::sregex_iterator(s.output().begin(), s.output().end(), sgr); it != std::sregex_iterator(); ++it) {
+    const std::string& out = s.output();
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it) {
         const std::string params = (*it)[1];
         EXPECT_FALSE(std::regex_search(params, std::regex("(^|;)(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;|$)")))
             << "colour in SGR " << params;
