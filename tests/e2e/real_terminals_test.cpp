@@ -1,10 +1,12 @@
 // The real binary inside real terminal software, which is stricter than the
-// emulator of the other tests: line drawing in tmux and GNU screen, with a
-// UTF-8 and with a C locale, and the terminal's character set as found after
-// the run. Each test is skipped when its program is not installed.
+// emulator of the other tests: line drawing in tmux and GNU screen under the
+// TERM names used there, with a UTF-8 and with a C locale, and the terminal's
+// character set as found after the run. Each test is skipped when its program
+// is not installed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +49,12 @@ std::string output_of(const std::string& command) {
     return out;
 }
 
-// The shell command that runs the program in `directory`, then prints after_run.
+// The shell command that runs the program in `directory` with the locale in
+// LANG alone, then prints after_run.
 std::string program_command(const fs::path& directory, std::string_view term, std::string_view locale) {
-    return "cd " + shell_quoted(directory.string()) + " && env TERM=" + std::string(term) + " LC_ALL=" +
-           std::string(locale) + " " + shell_quoted(APPLY_BINARY) + "; printf '\\n" + std::string(after_run) + "\\n'";
+    return "cd " + shell_quoted(directory.string()) + " && env -u LC_ALL -u LC_CTYPE TERM=" + std::string(term) +
+           " LANG=" + std::string(locale) + " " + shell_quoted(APPLY_BINARY) + "; printf '\\n" +
+           std::string(after_run) + "\\n'";
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -109,6 +113,16 @@ std::string repeated(std::string_view text, int times) {
     return out;
 }
 
+// One run's terminal: its TERM, its locale, and whether that TERM's line
+// drawing has the board of squares (vt100's has not: the light shade is then
+// the checker board, as the medium one is).
+struct RealCase {
+    const char* term;
+    const char* locale;
+    bool utf8;
+    bool board = true;
+};
+
 // Rows 3 and 21 of the form: its frame and its shading, in the glyphs of the
 // PC where the locale is UTF-8, in the line-drawing set's otherwise.
 struct FormRows {
@@ -116,28 +130,35 @@ struct FormRows {
     std::string shading;
 };
 
-FormRows form_rows(bool utf8) {
-    const std::string light = "░";
+FormRows form_rows(const RealCase& c) {
+    const std::string light = c.utf8 || c.board ? "░" : "▒";
     const std::string medium = "▒";
-    const std::string left = utf8 ? "╔" : "┌";
-    const std::string across = utf8 ? "═" : "─";
-    const std::string right = utf8 ? "╗" : "┐";
+    const std::string left = c.utf8 ? "╔" : "┌";
+    const std::string across = c.utf8 ? "═" : "─";
+    const std::string right = c.utf8 ? "╗" : "┐";
     return {repeated(light, 3) + left + repeated(across, 39) + right + repeated(light, 2) + left +
                 repeated(across, 29) + right + repeated(light, 3),
             repeated(light, 4) + repeated(medium, 41) + repeated(light, 2) + repeated(medium, 31) +
                 repeated(light, 2)};
 }
 
-struct Locale {
-    const char* name;
-    bool utf8;
-};
-
-const Locale locales[] = {{"C.UTF-8", true}, {"C", false}};
-
-std::string locale_test_name(const ::testing::TestParamInfo<Locale>& info) {
-    return info.param.utf8 ? "Utf8Locale" : "CLocale";
+// Each TERM in a UTF-8 locale and in the C locale.
+std::vector<RealCase> cases_for(std::initializer_list<std::pair<const char*, bool>> terms) {
+    std::vector<RealCase> cases;
+    for (const auto& [term, board] : terms) {
+        cases.push_back({term, "C.UTF-8", true, board});
+        cases.push_back({term, "C", false, board});
+    }
+    return cases;
 }
+
+std::string case_name(const ::testing::TestParamInfo<RealCase>& info) {
+    std::string name = info.param.term;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + (info.param.utf8 ? "_Utf8Locale" : "_CLocale");
+}
+
+void PrintTo(const RealCase& c, std::ostream* out) { *out << "TERM=" << c.term << " LANG=" << c.locale; }
 
 // Whether the shell's line after the run shows as the letters it is.
 bool printed_plainly(const std::vector<std::string>& rows) {
@@ -184,19 +205,19 @@ private:
     std::string tmux_;
 };
 
-class InTmux : public ::testing::TestWithParam<Locale> {};
+class InTmux : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
     TemporaryFolder directory;
-    TmuxPane pane(program_command(fs::current_path(), "tmux-256color", GetParam().name));
+    TmuxPane pane(program_command(fs::current_path(), GetParam().term, GetParam().locale));
     ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
     pane.keys("x");
     ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
     pane.keys("-l x.app");
     pane.keys("Enter");
     ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
-    const FormRows want = form_rows(GetParam().utf8);
+    const FormRows want = form_rows(GetParam());
     ASSERT_TRUE(eventually([&] { return pane.rows().size() >= 21 && pane.rows()[20] == want.shading; }))
         << pane.text();
     const std::vector<std::string> rows = pane.rows();
@@ -213,7 +234,10 @@ TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     EXPECT_TRUE(printed_plainly(pane.rows())) << pane.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, InTmux, ::testing::ValuesIn(locales), locale_test_name);
+INSTANTIATE_TEST_SUITE_P(Terminals, InTmux,
+                         ::testing::ValuesIn(cases_for({{"tmux-256color", true}, {"screen", true},
+                                                        {"vt100", false}, {"linux", true}})),
+                         case_name);
 
 // GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
 // with hardcopy, which keeps no character set (a line-drawing q is a q): the
@@ -267,20 +291,22 @@ private:
     Session session_;
 };
 
-class InScreen : public ::testing::TestWithParam<Locale> {};
+class InScreen : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     if (!installed("screen")) GTEST_SKIP() << "GNU screen is not installed";
     TemporaryFolder directory;
-    ScreenWindow window(program_command(fs::current_path(), "screen", GetParam().name), GetParam().utf8);
+    ScreenWindow window(program_command(fs::current_path(), GetParam().term, GetParam().locale), GetParam().utf8);
     ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
     window.send("x");
     ASSERT_TRUE(window.shows(file_prompt_text)) << window.text();
     window.send("x.app\r");
     ASSERT_TRUE(window.shows("CTRL-BREAK EXIT")) << window.text();
     // The top of the answers' frame, columns 4 to 44.
-    const std::string frame = form_rows(GetParam().utf8).frame.substr(3 * std::string("░").size());
-    const std::string answers_top = frame.substr(0, frame.find("░"));
+    const std::string frame = form_rows(GetParam()).frame;
+    const std::string right = GetParam().utf8 ? "╗" : "┐";
+    const std::size_t left = frame.find(GetParam().utf8 ? "╔" : "┌");
+    const std::string answers_top = frame.substr(left, frame.find(right) + right.size() - left);
     std::string drawn;
     EXPECT_TRUE(eventually([&] {
         const std::vector<std::string> rows = window.drawn_rows();
@@ -298,7 +324,9 @@ TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     EXPECT_TRUE(printed_plainly(window.drawn_rows())) << window.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, InScreen, ::testing::ValuesIn(locales), locale_test_name);
+INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,
+                         ::testing::ValuesIn(cases_for({{"screen", true}, {"vt100", false}, {"linux", true}})),
+                         case_name);
 
 }  // namespace
 }  // namespace e2e
