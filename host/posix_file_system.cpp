@@ -10,6 +10,7 @@
 
 namespace host {
 
+using runtime::FileKind;
 using runtime::OsResult;
 using runtime::SerialSettings;
 
@@ -28,6 +29,12 @@ long retried(Call call) {
         value = call();
     } while (value < 0 && errno == EINTR);
     return value;
+}
+
+FileKind kind_of_mode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::regular;
+    if (S_ISCHR(mode)) return FileKind::character_device;
+    return FileKind::other;
 }
 
 std::optional<speed_t> speed_code(int speed) {
@@ -71,6 +78,12 @@ std::vector<std::string> PosixFileSystem::directory_entries(const std::string& d
     return names;
 }
 
+std::optional<FileKind> PosixFileSystem::kind_of(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return kind_of_mode(status.st_mode);
+}
+
 OsResult PosixFileSystem::open_for_writing(const std::string& path) {
     // Opened without waiting (a pipe without reader, a serial line without
     // carrier), then switched back to ordinary blocking writes.
@@ -108,9 +121,10 @@ OsResult PosixFileSystem::lock_for_writing(int handle) {
     return result_of(::fcntl(handle, F_SETLK, &lock));
 }
 
-bool PosixFileSystem::is_character_device(int handle) {
+FileKind PosixFileSystem::kind(int handle) {
     struct stat status {};
-    return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+    if (::fstat(handle, &status) != 0) return FileKind::other;
+    return kind_of_mode(status.st_mode);
 }
 
 OsResult PosixFileSystem::set_raw(int handle) {

@@ -9,10 +9,11 @@ class PosixFileSystem : public runtime::FileSystem {
 public:
     std::optional<std::string> current_directory() override;
     std::vector<std::string> directory_entries(const std::string& directory) override;
+    std::optional<runtime::FileKind> kind_of(const std::string& path) override;
     runtime::OsResult open_for_writing(const std::string& path) override;
     runtime::OsResult create_file(const std::string& path) override;
     runtime::OsResult lock_for_writing(int handle) override;
-    bool is_character_device(int handle) override;
+    runtime::FileKind kind(int handle) override;
     runtime::OsResult set_raw(int handle) override;
     runtime::OsResult configure_serial(int handle, const runtime::SerialSettings& settings) override;
     runtime::OsResult read(int handle, std::span<char> buffer) override;

@@ -25,6 +25,11 @@ struct SerialSettings {
     int stop_bits = 1;
 };
 
+// What a path or handle names: a regular file, a character device (a
+// terminal, a printer, the null device), or anything else (a directory, a
+// pipe, a socket, a block device).
+enum class FileKind { regular, character_device, other };
+
 // The operating system's file services as the run time uses them (the output
 // files and the redirected standard streams); a seam so that tests can watch
 // the calls and inject faults.
@@ -36,6 +41,8 @@ public:
     virtual std::optional<std::string> current_directory() = 0;
     // The names in a directory ("." and ".." left out); empty when it cannot be read.
     virtual std::vector<std::string> directory_entries(const std::string& directory) = 0;
+    // What the path names, symbolic links followed; none when nothing is there.
+    virtual std::optional<FileKind> kind_of(const std::string& path) = 0;
 
     // Opens an existing file or device for writing only, at its start,
     // without cutting it; the value is the handle.
@@ -45,7 +52,7 @@ public:
     virtual OsResult create_file(const std::string& path) = 0;
     // Takes the write lock on the whole file; refused while another process holds one.
     virtual OsResult lock_for_writing(int handle) = 0;
-    virtual bool is_character_device(int handle) = 0;
+    virtual FileKind kind(int handle) = 0;
     // Switches a terminal device to raw output; other devices are raw already.
     virtual OsResult set_raw(int handle) = 0;
     virtual OsResult configure_serial(int handle, const SerialSettings& settings) = 0;

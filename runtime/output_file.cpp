@@ -162,6 +162,9 @@ void FileTable::open_reserved_device(const ReservedDevice& device, int file_numb
 }
 
 int FileTable::open_disk_file(const std::string& path) {
+    // A disk file is a regular file (or a device the system names); a pipe, a
+    // socket or a block device is refused before it is opened.
+    if (file_system_.kind_of(path) == FileKind::other) raise_error(err::path_file_access_error);
     OsResult opened = file_system_.open_for_writing(path);
     if (opened.error == ENOENT) {
         const OsResult created = file_system_.create_file(path);
@@ -178,7 +181,12 @@ void FileTable::enter_opened(int file_number, const std::string& path, int handl
     file.file_number = static_cast<std::uint8_t>(file_number);
     file.path = path;
     file.handle = handle;
-    file.os_device = file_system_.is_character_device(handle);
+    const FileKind kind = file_system_.kind(handle);
+    if (kind == FileKind::other) {
+        file_system_.close(handle);
+        raise_error(err::path_file_access_error);
+    }
+    file.os_device = kind == FileKind::character_device;
     if (file.os_device) {
         if (file_system_.set_raw(handle).failed()) {
             file_system_.close(handle);
@@ -210,6 +218,7 @@ void FileTable::enter(OutputFile file, std::size_t buffer_size) {
 }
 
 void FileTable::write_bytes(OutputFile& file, std::string_view bytes) {
+    if (file.failed) return;
     switch (file.device) {
         case DeviceKind::scrn:
             console_.write_screen_text(bytes);
@@ -227,6 +236,7 @@ void FileTable::write_bytes(OutputFile& file, std::string_view bytes) {
 }
 
 void FileTable::write_line_end(OutputFile& file) {
+    if (file.failed) return;
     switch (file.device) {
         case DeviceKind::scrn:
             console_.write_screen_line_end();
@@ -252,16 +262,22 @@ void FileTable::put_byte(OutputFile& file, char byte) {
     file.buffer[file.buffered++] = byte;
 }
 
-void FileTable::write_device(const OutputFile& file, std::string_view bytes) {
+void FileTable::write_device(OutputFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
         const OsResult written = file_system_.write(file.handle, bytes);
-        if (written.failed()) raise_error(device_failure_error(written.error, true));
-        if (written.value == 0) raise_error(err::device_io_error);
+        if (written.failed() || written.value == 0) {
+            file.failed = true;
+            raise_error(written.failed() ? device_failure_error(written.error, true) : err::device_io_error);
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written.value));
     }
 }
 
 std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
+    if (file.failed) {
+        file.buffered = 0;
+        return std::nullopt;
+    }
     if (file.truncate_pending) {
         // The former content of the file is gone from here on.
         file.truncate_pending = false;
@@ -284,6 +300,7 @@ std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
 }
 
 void FileTable::raise_flush_failure(OutputFile& file, FlushFailure failure) {
+    file.failed = true;
     if (failure.disk_full) {
         const int file_number = file.file_number;
         if (file.handle >= 0) file_system_.close(file.handle);

@@ -31,6 +31,8 @@ struct OutputFile {
     std::vector<char> buffer;
     std::size_t buffered = 0;
     bool truncate_pending = false;
+    // A failure was raised for the file: nothing more is written to it.
+    bool failed = false;
 };
 
 // The open output files, one per file number. Every failure raises a RunError.
@@ -67,7 +69,7 @@ private:
     void write_bytes(OutputFile& file, std::string_view bytes);
     void write_line_end(OutputFile& file);
     void put_byte(OutputFile& file, char byte);
-    void write_device(const OutputFile& file, std::string_view bytes);
+    void write_device(OutputFile& file, std::string_view bytes);
     std::optional<FlushFailure> flush(OutputFile& file);
     void raise_flush_failure(OutputFile& file, FlushFailure failure);
     void close_file(OutputFile& file);

@@ -3,7 +3,7 @@
 # APPLY_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" locales tmux screen bubblewrap
+"$root/scripts/deps.sh" locales tmux screen bubblewrap strace
 sanitize=${APPLY_SANITIZE:-OFF}
 build="$root/build"
 [ "$sanitize" = ON ] && build="$root/build-sanitize"

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "letter_fixture.h"
 #include "stage_rig.h"
 #include "support/lock_holder.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -136,6 +138,30 @@ const Fault faults[] = {
          EXPECT_TRUE(fs::is_empty(rig.folder / "BOARD.APP"));
      }},
     {"NoSuchDrive", "D:board.app", 68, plain, nothing_written},
+    // The cut before the first buffer fails: the old file stays whole.
+    {"FailedTruncation", "board.app", 57,
+     [](StageRig& rig, const std::function<void()>& write) {
+         write_file(rig.folder / "BOARD.APP", std::string(2000, 'o'));
+         rig.file_system.truncate_error = EIO;
+         write();
+     },
+     [](const StageRig& rig) {
+         EXPECT_EQ(read_file(rig.folder / "BOARD.APP"), std::string(2000, 'o'));
+     }},
+    // A pipe is no disk file, whether someone reads it or not.
+    {"PipeWithAReader", "board.app", 75,
+     [](StageRig& rig, const std::function<void()>& write) {
+         testing_support::Fifo pipe(rig.folder / "BOARD.APP");
+         write();
+         EXPECT_EQ(pipe.drain(), "");
+     },
+     [](const StageRig& rig) { EXPECT_TRUE(fs::is_fifo(rig.folder / "BOARD.APP")); }},
+    {"PipeWithoutAReader", "board.app", 75,
+     [](StageRig& rig, const std::function<void()>& write) {
+         const testing_support::Fifo pipe(rig.folder / "BOARD.APP", false);
+         write();
+     },
+     [](const StageRig& rig) { EXPECT_TRUE(fs::is_fifo(rig.folder / "BOARD.APP")); }},
     {"LockedByAnotherRun", "board.app", 70,
      [](StageRig& rig, const std::function<void()>& write) {
          write_file(rig.folder / "BOARD.APP", "old letter");
@@ -173,5 +199,25 @@ TEST_P(WriterFault, ReportsItsNumberUnderTheStatusBoxAndLosesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, WriterFault, testing::ValuesIn(faults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A block device named as the file (here a loop device over a file of the
+// test's own) is refused before anything is written to it.
+TEST(WriterFaults, BlockDeviceIsRefusedUntouched) {
+    StageRig rig;
+    const std::string old_content(4096, 'o');
+    {
+        const std::optional<testing_support::LoopDevice> device =
+            testing_support::LoopDevice::make(rig.folder / "backing", old_content);
+        if (!device) GTEST_SKIP() << "no loop device can be made here (root and losetup)";
+        std::string name = device->path();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        EXPECT_EQ(rig.run_with_trap([&] {
+            apply::form_screen(rig.services);
+            apply::application_writer(rig.services, name, long_answers());
+        }), 0);
+    }
+    EXPECT_EQ(rig.glyphs(11, 1, 42), "Please give this number to the author: 75 ");
+    EXPECT_TRUE(read_file(rig.folder / "backing") == old_content) << "the device was written";
+}
 
 }  // namespace

@@ -45,16 +45,21 @@ public:
     }
 };
 
-// The host's file services with faults to inject: the errno that every write
-// or sync fails with (0: none).
+// The host's file services with faults to inject: the errno that every write,
+// truncation or sync fails with (0: none).
 class FaultyFileSystem : public host::PosixFileSystem {
 public:
     int write_error = 0;
+    int truncate_error = 0;
     int sync_error = 0;
 
     runtime::OsResult write(int handle, std::string_view bytes) override {
         if (write_error != 0) return {-1, write_error};
         return PosixFileSystem::write(handle, bytes);
+    }
+    runtime::OsResult truncate(int handle) override {
+        if (truncate_error != 0) return {-1, truncate_error};
+        return PosixFileSystem::truncate(handle);
     }
     runtime::OsResult sync(int handle) override {
         if (sync_error != 0) return {-1, sync_error};

@@ -46,10 +46,11 @@ public:
         return {"board.app", "BOARD.APP", "Letters", "readme", "sub dir", "x.y"};
     }
 
+    std::optional<runtime::FileKind> kind_of(const std::string&) override { std::abort(); }
     runtime::OsResult open_for_writing(const std::string&) override { std::abort(); }
     runtime::OsResult create_file(const std::string&) override { std::abort(); }
     runtime::OsResult lock_for_writing(int) override { std::abort(); }
-    bool is_character_device(int) override { std::abort(); }
+    runtime::FileKind kind(int) override { std::abort(); }
     runtime::OsResult set_raw(int) override { std::abort(); }
     runtime::OsResult configure_serial(int, const runtime::SerialSettings&) override { std::abort(); }
     runtime::OsResult read(int, std::span<char>) override { std::abort(); }

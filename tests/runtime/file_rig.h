@@ -25,6 +25,7 @@ public:
     std::deque<int> open_errors;     // errno for the next opens; 0 lets one through
     int create_error = 0;
     int write_error = 0;             // the next write fails with it
+    int truncate_error = 0;
     int sync_error = 0;
     std::optional<std::size_t> disk_space;  // bytes the disk still takes
     bool ports_present = false;
@@ -66,6 +67,7 @@ public:
     }
     runtime::OsResult truncate(int handle) override {
         calls.push_back("truncate");
+        if (truncate_error != 0) return {-1, truncate_error};
         return PosixFileSystem::truncate(handle);
     }
     runtime::OsResult sync(int handle) override {

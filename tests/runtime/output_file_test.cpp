@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "file_rig.h"
 #include "support/files.h"
 #include "support/lock_holder.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -120,7 +122,8 @@ TEST_F(OutputFileTest, FullCharacterDeviceIsAnIoError) {
     EXPECT_EQ(error_of([&] { files.file_write_text(1, "x"); }), bad_file_name_or_number);
 }
 
-// A write the system refuses loses that buffer; the file stays open.
+// A write the system refuses loses that buffer, and nothing more is written
+// to the file; it stays open until it is closed.
 TEST_F(OutputFileTest, RefusedWrites) {
     const struct {
         int os_error;
@@ -135,11 +138,55 @@ TEST_F(OutputFileTest, RefusedWrites) {
         files.open_output("BOARD.APP", 1);
         files.file_write_text(1, std::string(512, 'k'));
         file_system.write_error = c.os_error;
+        file_system.calls.clear();
         EXPECT_EQ(error_of([&] { files.file_write_text(1, "next"); }), c.error) << c.os_error;
-        files.file_write_text(1, "after");
+        files.file_write_line(1, "after");
         files.close_all_files();
-        EXPECT_EQ(read_file("BOARD.APP"), "after") << c.os_error;
+        EXPECT_EQ(file_system.calls, (Calls{"truncate", "sync", "close"})) << c.os_error;
+        EXPECT_EQ(read_file("BOARD.APP"), "") << c.os_error;
     }
+}
+
+// A truncation the system refuses leaves an existing file as it was, whether
+// it fails at the first full buffer or at close.
+TEST_F(OutputFileTest, RefusedTruncation) {
+    const struct {
+        std::size_t letter;
+        Calls calls;
+    } cases[] = {{300, {"truncate", "close"}}, {1300, {"truncate", "sync", "close"}}};
+    const std::string old_letter(2000, 'o');
+    for (const auto& c : cases) {
+        write_file("BOARD.APP", old_letter);
+        file_system.calls.clear();
+        file_system.truncate_error = EIO;
+        EXPECT_EQ(error_of([&] {
+            files.open_output("board.app", 1);
+            files.file_write_text(1, std::string(c.letter, 'n'));
+            files.close_all_files();
+        }), device_io_error) << c.letter;
+        files.close_all_files();
+        EXPECT_EQ(file_system.calls, c.calls) << c.letter;
+        EXPECT_EQ(read_file("BOARD.APP"), old_letter) << c.letter;
+    }
+}
+
+// Where a disk file is expected, only a regular file will do: a pipe (with a
+// reader or without), a socket or a directory is refused untouched.
+TEST_F(OutputFileTest, OnlyRegularFilesAreDiskFiles) {
+    std::filesystem::create_directory("FOLDER");
+    testing_support::Fifo read_pipe("READ.FIF");
+    const testing_support::Fifo unread_pipe("UNREAD.FIF", false);
+    const testing_support::BoundSocket socket("SOCKET");
+    for (const std::string name : {"FOLDER", "READ.FIF", "UNREAD.FIF", "SOCKET"}) {
+        EXPECT_EQ(error_of([&] {
+            files.open_output(name, 1);
+            files.file_write_text(1, std::string(600, 'x'));
+            files.close_all_files();
+        }), path_file_access_error) << name;
+        EXPECT_EQ(error_of([&] { files.file_write_text(1, "x"); }), bad_file_name_or_number) << name;
+    }
+    EXPECT_TRUE(file_system.calls.empty());
+    EXPECT_EQ(read_pipe.drain(), "");
 }
 
 // Closing waits for the data to be on the disk; when that fails, the file is
