@@ -58,8 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cp437Case{"syncterm", "syncterm", {}}, Cp437Case{"ansi_bbs", "ansi-bbs", {}},
                       Cp437Case{"ansi", "ansi", {}}, Cp437Case{"pcansi", "pcansi", {}},
                       Cp437Case{"mm_charset", "xterm-256color", {"MM_CHARSET=CP437"}},
-                      Cp437Case{"locale_never_generated", "xterm-256color", {}, "en_US.IBM437"}),
+                      Cp437Case{"locale_never_generated", "xterm-256color", {}, "en_US.IBM437"},
+                      Cp437Case{"lang_alone", "xterm-256color", {"LANG=en_US.CP437"}, ""}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// LC_CTYPE comes before LANG: a UTF-8 LC_CTYPE keeps UTF-8 whatever LANG names.
+TEST(Cp437Terminal, LcCtypeBeforeLang) {
+    TemporaryFolder directory;
+    Options options = with("xterm-256color", {"LC_CTYPE=C.UTF-8", "LANG=en_US.CP437"});
+    options.locale = "";
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(3).substr(0, utf8_frame.size()), utf8_frame);
+    EXPECT_EQ(s.output().find(cp437_frame), std::string::npos);
+}
 
 // Where terminfo lacks the terminal, the built-in description's keys and
 // strings are used: End is CSI K, no line-position control goes out.
@@ -93,9 +105,14 @@ TEST_P(SlowLink, SplitLeftIsOneLeftAndLoneEscStillClears) {
         << s.screen().row_text(first_field_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SlowLink, ::testing::Values("ESCDELAY=300", "SSH_TTY=/dev/pts/9"),
+INSTANTIATE_TEST_SUITE_P(Links, SlowLink,
+                         ::testing::Values("ESCDELAY=300", "SSH_TTY=/dev/pts/9",
+                                           "SSH_CONNECTION=192.0.2.7 50022 192.0.2.1 22"),
                          [](const auto& info) {
-                             return std::string(info.param).starts_with("SSH") ? "Ssh" : "Escdelay";
+                             std::string name(info.param);
+                             name = name.substr(0, name.find('='));
+                             std::erase(name, '_');
+                             return name;
                          });
 
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
@@ -116,12 +133,14 @@ TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
     EXPECT_EQ(answer(s, first_field_row + 1, 7), "Wexler ");
 }
 
-// NO_COLOR: no colour controls at all, the form still in place and its
-// bright text still told apart, as on a monochrome terminal.
-TEST(NoColor, DrawsWithoutColours) {
+// NO_COLOR: no colour controls at all, and every cell of the form as a
+// monochrome terminal shows it: the characters, and bright text in bold.
+TEST(NoColor, DrawsAsOnAMonochromeTerminal) {
     TemporaryFolder directory;
     Session s(with("xterm-256color", {"NO_COLOR=1"}));
+    Session mono(with("xterm-mono", {}));
     ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    ASSERT_TRUE(reach_form(mono, "y.app")) << mono.screen().text();
     EXPECT_EQ(s.screen().row_text(3).substr(0, utf8_frame.size()), utf8_frame);
     const std::regex sgr("\033\\[([0-9;]*)m");
     const std::string& out = s.output();
@@ -131,6 +150,27 @@ TEST(NoColor, DrawsWithoutColours) {
             << "colour in SGR " << params;
     }
     EXPECT_TRUE(s.screen().cell(1, 2).bold) << "the bright title is not told apart";
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            const Cell got = s.screen().cell(row, column);
+            const Cell want = mono.screen().cell(row, column);
+            SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+            ASSERT_EQ(got.ch, want.ch);
+            ASSERT_EQ(got.bold, want.bold);
+            ASSERT_EQ(got.blink, want.blink);
+            ASSERT_EQ(got.reverse, want.reverse);
+            ASSERT_EQ(got.fg, want.fg);
+            ASSERT_EQ(got.bg, want.bg);
+        }
+    }
+}
+
+// NO_COLOR present but empty leaves the colours on.
+TEST(NoColor, EmptyKeepsColours) {
+    TemporaryFolder directory;
+    Session s(with("xterm-256color", {"NO_COLOR="}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    EXPECT_EQ(s.screen().cell(6, 5).bg, pc(1));
 }
 
 }  // namespace
