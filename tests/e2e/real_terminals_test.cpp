@@ -2,7 +2,7 @@
 // emulator of the other tests: line drawing in tmux and GNU screen under the
 // TERM names used there, with a UTF-8 and with a C locale, and the terminal's
 // character set as found after the run. Each test is skipped when its program
-// is not installed.
+// is not installed, except on CI, where it fails.
 
 #include <gtest/gtest.h>
 
@@ -208,7 +208,10 @@ private:
 class InTmux : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
-    if (!installed("tmux")) GTEST_SKIP() << "tmux is not installed";
+    if (!installed("tmux")) {
+        if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed on CI";
+        GTEST_SKIP() << "tmux is not installed";
+    }
     TemporaryFolder directory;
     TmuxPane pane(program_command(fs::current_path(), GetParam().term, GetParam().locale));
     ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
@@ -294,7 +297,10 @@ private:
 class InScreen : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
-    if (!installed("screen")) GTEST_SKIP() << "GNU screen is not installed";
+    if (!installed("screen")) {
+        if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed on CI";
+        GTEST_SKIP() << "GNU screen is not installed";
+    }
     TemporaryFolder directory;
     ScreenWindow window(program_command(fs::current_path(), GetParam().term, GetParam().locale), GetParam().utf8);
     ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
