@@ -13,11 +13,13 @@ struct Entry {
     std::string_view text;
 };
 
-using message_class::internal;
 using message_class::no_line;
 using message_class::numbered;
 using message_class::report;
-using message_class::startup;
+// Classes of texts for failures this system never meets: the run time's own
+// bookkeeping and the start-up.
+constexpr std::uint8_t internal = 0x90;
+constexpr std::uint8_t startup = 0x98;
 
 constexpr std::array table{
     Entry{make_code(numbered, 5), "Illegal function call"},

@@ -33,22 +33,18 @@ void report_untrapped_error(RunTime& rt, const RunError& failure) {
     const std::uint16_t code = failure.code;
     std::string report(line_end);
     report += message_text(code);
-    if (code_class(code) != message_class::startup) {
-        if (code_class(code) < message_class::no_line) {
-            report += piece(8);
-            report += piece(10);
-            if (rt.numbered_line() != 0) {
-                report += std::to_string(rt.numbered_line());
-                report += piece(9);
-            } else {
-                report += message_text(make_code(message_class::no_line, 0));
-            }
-        }
-        report += piece(11);
-        report += module_name;
-        report += piece(12);
-        report += failure_location(failure);
+    report += piece(8);
+    report += piece(10);
+    if (rt.numbered_line() != 0) {
+        report += std::to_string(rt.numbered_line());
+        report += piece(9);
+    } else {
+        report += message_text(make_code(message_class::no_line, 0));
     }
+    report += piece(11);
+    report += module_name;
+    report += piece(12);
+    report += failure_location(failure);
     report += line_end;
     rt.standard_output().write(report);
     rt.set_current_error(code);
@@ -57,7 +53,7 @@ void report_untrapped_error(RunTime& rt, const RunError& failure) {
 
 void report_break(RunTime& rt) {
     rt.console().discard_keys();
-    rt.standard_output().write(piece(13));
+    rt.standard_output().write(message_text(break_code));
     rt.set_current_error(break_code);
     rt.close_run();
 }

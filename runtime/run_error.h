@@ -25,13 +25,11 @@ struct RunError {
 [[noreturn]] void raise_error(std::uint16_t code,
                               SourcePlace where = SourcePlace::here());
 
-// Classes of the message table.
+// Classes of the message table that the code looks texts up in.
 namespace message_class {
 constexpr std::uint8_t numbered = 0x10;
 constexpr std::uint8_t report = 0x80;
-constexpr std::uint8_t internal = 0x90;
 constexpr std::uint8_t no_line = 0x94;
-constexpr std::uint8_t startup = 0x98;
 }  // namespace message_class
 
 constexpr std::uint16_t make_code(std::uint8_t cls, std::uint8_t number) {
@@ -43,13 +41,8 @@ constexpr std::uint8_t code_number(std::uint16_t code) { return static_cast<std:
 // The numbered errors this system raises (class 0).
 namespace err {
 constexpr std::uint16_t illegal_function_call = 5;
-constexpr std::uint16_t overflow = 6;
 constexpr std::uint16_t out_of_memory = 7;
-constexpr std::uint16_t division_by_zero = 11;
-constexpr std::uint16_t out_of_string_space = 14;
 constexpr std::uint16_t device_timeout = 24;
-constexpr std::uint16_t device_fault = 25;
-constexpr std::uint16_t out_of_paper = 27;
 constexpr std::uint16_t bad_file_name_or_number = 52;
 constexpr std::uint16_t file_not_found = 53;
 constexpr std::uint16_t bad_file_mode = 54;

@@ -127,7 +127,7 @@ TEST_F(RunTimeTest, InternalFailuresNeverReachTheTrap) {
     rt->run([&] {
         rt->install_error_trap([&] { ++handled; });
         rt->set_numbered_line(100);
-        runtime::raise_error(runtime::make_code(runtime::message_class::internal, 7));
+        runtime::raise_error(0x9007);  // of class 90h, the run time's own: "Out of stack space"
     });
     EXPECT_EQ(handled, 0);
     EXPECT_EQ(console.standard_output.substr(0, 36), "\r\nOut of stack space in line 100 of ");
