@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apply/field_table.h"
+#include "apply/numbered_lines.h"
 
 namespace apply {
 namespace {
@@ -14,11 +15,7 @@ constexpr std::string_view header_text =
     " Quorvane Application                                  By: Dana Wexler          ";
 constexpr std::string_view footer_text =
     " CTRL-BREAK EXIT                                                                ";
-static_assert(header_text.size() == 80 && footer_text.size() == 80);
-
-// Numbered lines of the program text, as the untrapped-error report names them.
-constexpr int form_screen_line = 100;
-constexpr int error_report_line = 5802;
+static_assert(header_text.size() == console::screen_columns && footer_text.size() == console::screen_columns);
 
 void draw_frame_row(TextConsole& c, int row, int column, int left, int fill, int right, int width) {
     c.locate(row, column);
@@ -56,7 +53,7 @@ void fill_row(TextConsole& c, runtime::RunTime& rt) {
     const int previous_line = rt.numbered_line();
     rt.set_numbered_line(error_report_line);
     c.set_color(9, 7);
-    c.write_line(TextConsole::repeat_char(80, 176));
+    c.write_line(TextConsole::repeat_char(console::screen_columns, 176));
     rt.set_numbered_line(previous_line);
 }
 

@@ -4,6 +4,7 @@
 #include "apply/field_entry.h"
 #include "apply/file_name_prompt.h"
 #include "apply/form_screen.h"
+#include "apply/numbered_lines.h"
 #include "apply/title_screen.h"
 
 namespace apply {
@@ -14,7 +15,7 @@ void end_program(runtime::RunTime& rt) {
 }
 
 void error_report(Services& s) {
-    s.rt.set_numbered_line(5802);
+    s.rt.set_numbered_line(error_report_line);
     s.console.set_color(14, 0);
     s.console.write_line("An error has occured, Abnormal program termination.");
     s.console.set_color(14, 0);
