@@ -9,6 +9,7 @@
 #include "console/text_console.h"
 #include "console/wiring.h"
 #include "host/posix_file_system.h"
+#include "support/fake_ports.h"
 #include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/screen_rows.h"
@@ -67,20 +68,11 @@ public:
     }
 };
 
-class CountingSystemPort : public runtime::SystemPort {
-public:
-    int pauses = 0;
-    int give_backs = 0;
-    void take_over() override {}
-    void give_back() override { ++give_backs; }
-    void pause_briefly() override { ++pauses; }
-};
-
 // What a test supplies to a run: the terminal, the system services, a fresh
 // working directory and the file system.
 struct StageDevices {
     ScriptedTerminal terminal;
-    CountingSystemPort system;
+    testing_support::FakeSystemPort system;
     testing_support::TemporaryFolder folder;
     FaultyFileSystem file_system;
 };
