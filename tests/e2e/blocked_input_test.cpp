@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
@@ -15,9 +16,8 @@ namespace {
 // Standard input from a pipe that stays open and silent: the run waits for a
 // byte, but the terminal's signals still end it and give the terminal back.
 TEST(BlockedStandardInput, EndingSignalStillEndsTheRun) {
-    char dir_template[] = "/tmp/apply-fifo-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir_template), nullptr);
-    const std::string fifo = std::string(dir_template) + "/answers";
+    const testing_support::TemporaryFolder dir;
+    const std::string fifo = (dir / "answers").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Held open for writing, so the program's reads neither end nor fail.
     const int writer = ::open(fifo.c_str(), O_RDWR);
@@ -29,7 +29,7 @@ TEST(BlockedStandardInput, EndingSignalStillEndsTheRun) {
     ASSERT_TRUE(s.wait_for_text("Quorvane Application"));
     s.key("x");
     ASSERT_TRUE(s.wait_for_text("What Should I call the application file"));
-    s.pump(100ms);
+    ASSERT_TRUE(s.wait_until([&] { return s.waiting_for_input(); }));
     s.signal(SIGTERM);
     const std::optional<Ending> ending = s.wait_exit(2s);
     ASSERT_TRUE(ending) << "the run waited on standard input through SIGTERM";
@@ -37,8 +37,6 @@ TEST(BlockedStandardInput, EndingSignalStillEndsTheRun) {
     EXPECT_TRUE(same_modes(s.modes(), s.modes_before())) << describe_modes(s.modes());
 
     ::close(writer);
-    ::unlink(fifo.c_str());
-    ::rmdir(dir_template);
 }
 
 }  // namespace

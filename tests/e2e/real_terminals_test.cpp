@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -260,15 +260,14 @@ public:
         fs::remove(copy);
         run(screen() + "-X hardcopy " + shell_quoted(copy.string()) + " >/dev/null 2>&1");
         eventually([&] { return fs::exists(copy); }, 2s);
-        std::ifstream in(copy, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return read_file(copy);
     }
     bool shows(std::string_view text) {
         return eventually([&] { return this->text().find(text) != std::string::npos; });
     }
-    std::vector<std::string> drawn_rows() {
-        session_.pump(100ms);
-        return lines_of(session_.screen().text());
+    // Waits until the rows that screen draws on its own terminal satisfy `done`.
+    bool draws(const std::function<bool(const std::vector<std::string>&)>& done) {
+        return session_.wait_until([&] { return done(lines_of(session_.screen().text())); });
     }
     void send(std::string_view bytes) { session_.send(bytes); }
 
@@ -277,7 +276,7 @@ private:
         return "SCREENDIR=" + shell_quoted(sockets_.path().string()) + " screen -S " + name_ + " ";
     }
     Options options(const std::string& command, bool utf8) {
-        std::ofstream(rc_) << "startup_message off\nvbell off\nzombie kr\n";
+        write_file(rc_, "startup_message off\nvbell off\nzombie kr\n");
         Options o;
         o.binary = "/usr/bin/env";
         o.locale = utf8 ? "C.UTF-8" : "C";
@@ -314,8 +313,7 @@ TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     const std::size_t left = frame.find(GetParam().utf8 ? "╔" : "┌");
     const std::string answers_top = frame.substr(left, frame.find(right) + right.size() - left);
     std::string drawn;
-    EXPECT_TRUE(eventually([&] {
-        const std::vector<std::string> rows = window.drawn_rows();
+    EXPECT_TRUE(window.draws([&](const std::vector<std::string>& rows) {
         drawn = rows.size() >= 3 ? rows[2] : "";
         return drawn.find(answers_top) != std::string::npos;
     })) << drawn;
@@ -327,7 +325,7 @@ TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
         if (!ended) window.send("x");
         return ended;
     })) << window.text();
-    EXPECT_TRUE(printed_plainly(window.drawn_rows())) << window.text();
+    EXPECT_TRUE(window.draws(printed_plainly)) << window.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace e2e {
 namespace {
@@ -148,9 +148,8 @@ TEST(Terminal, LargerThanTheScreenDrawsAtTheTopLeft) {
 }
 
 TEST(Terminal, RedirectedStandardInputAndOutputStillDrawOnTheControllingTerminal) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("e2e_redirect_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "in") << "\r\n";
+    const testing_support::TemporaryFolder dir;
+    testing_support::write_file(dir / "in", "\r\n");
     Options options;
     options.stdin_path = (dir / "in").string();
     options.stdout_path = (dir / "out").string();
@@ -162,7 +161,6 @@ TEST(Terminal, RedirectedStandardInputAndOutputStillDrawOnTheControllingTerminal
     ASSERT_TRUE(end) << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
     expect_terminal_given_back(s);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
@@ -193,23 +191,20 @@ TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
 
 // A locale whose charset is code page 437 gets the glyphs as raw bytes.
 TEST(Terminal, Cp437LocaleGetsRawBytes) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("e2e_locale_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const testing_support::TemporaryFolder dir;
     const std::string command = "localedef -i C -f IBM437 " + (dir / "C.IBM437").string() + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !std::filesystem::exists(dir / "C.IBM437")) {
-        std::filesystem::remove_all(dir);
         GTEST_SKIP() << "no IBM437 locale can be made here (localedef, the locales data)";
     }
     Options options;
     options.locale = "C.IBM437";
-    options.environment = {"LOCPATH=" + dir.string()};
+    options.environment = {"LOCPATH=" + dir.path().string()};
     Session s(options);
-    ASSERT_TRUE(s.wait_until([&] { return s.output().find("Quorvane Application") != std::string::npos; }));
-    s.pump(100ms);
+    // The spinner's row is drawn after both lines of code 196.
+    ASSERT_TRUE(s.wait_until([&] { return s.output().find("QUORVANE") != std::string::npos; }));
     const std::string& out = s.output();
     EXPECT_NE(out.find(std::string(20, '\xC4')), std::string::npos) << "no raw line of code 196";
     EXPECT_EQ(out.find("\xE2\x94\x80"), std::string::npos) << "UTF-8 sent";
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -109,9 +109,18 @@ TEST(Run, EndsWithStatusZeroTheLastScreenLeftAndTheTerminalAsFound) {
 TEST(TitleScreen, CtrlCIsAnOrdinaryKeyAndCtrlBreakIsIgnored) {
     Session s;
     ASSERT_TRUE(title_shown(s));
-    // Ctrl-Break's stand-in: the stage goes on.
+    // Ctrl-Break's stand-in: the stage goes on. The keyboard is polled after
+    // every fourth frame, so five turns of the spinner pass a poll.
     s.signal(SIGINT);
-    s.pump(300ms);
+    char32_t shown = s.screen().cell(4, 1).ch;
+    int turns = 0;
+    EXPECT_TRUE(s.wait_until([&] {
+        if (s.screen().cell(4, 1).ch != shown) {
+            shown = s.screen().cell(4, 1).ch;
+            ++turns;
+        }
+        return turns == 5;
+    })) << s.screen().text();
     EXPECT_TRUE(s.running());
     s.key("Ctrl-c");
     EXPECT_TRUE(s.wait_for_text(prompt));
