@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +28,7 @@
 #include "bench/typist.h"
 #include "bench/whole_run.h"
 #include "e2e/harness.h"
+#include "support/files.h"
 
 namespace {
 
@@ -237,18 +237,13 @@ Costs repeat(int runs, const std::function<bench::Cost()>& run) {
     return costs;
 }
 
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Costs apply_whole_runs(int runs) {
     std::string keys = "xAHEAD.APP\r";
     for (const std::string& answer : answers) keys += answer + "\r";
     return repeat(runs, [&] {
         fs::remove("AHEAD.APP");
         return bench::whole_run({}, keys, bench::terminal_taken, [](e2e::Session&) {
-            const std::string letter = file_text("AHEAD.APP");
+            const std::string letter = testing_support::read_file("AHEAD.APP");
             return std::count(letter.begin(), letter.end(), '\n') == 20 &&
                    letter.find("Hub?               : " + answers.back() + "\r\n") != std::string::npos;
         });
@@ -367,13 +362,9 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string dir_name = (fs::temp_directory_path() / "bench-apply-XXXXXX").string();
-    if (mkdtemp(dir_name.data()) == nullptr) return 1;
-    const fs::path dir = dir_name;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-
-    const std::optional<std::string> dialog = bench::write_dialog_script(dir);
+    // The runs write their letters into a scratch working directory.
+    const testing_support::TemporaryFolder dir;
+    const std::optional<std::string> dialog = bench::write_dialog_script(dir.path());
     if (!dialog) std::fprintf(stderr, "dialog is not installed: no peer figures\n");
     std::fprintf(stderr, "typing %zu keys one at a time...\n", bench::typed_total);
     const std::optional<Typed> typed = type_in_turn(dialog);
@@ -382,8 +373,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "whole runs typed ahead...\n");
     const Costs app_runs = apply_whole_runs(runs);
     const Costs peer_runs = dialog ? dialog_whole_runs(runs, *dialog) : Costs{};
-    fs::current_path(previous);
-    fs::remove_all(dir);
     if (!typed || !rest || app_runs.done == 0) return 1;
 
     std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores\n\n",

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,11 +14,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "e2e/harness.h"
 #include "host/pc_palette.h"
 #include "host/utf8.h"
+#include "support/files.h"
 
 namespace {
 
@@ -197,21 +196,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path directory = fs::absolute(argv[1]);
-    // The run writes its letter into the working directory: a scratch one.
-    std::string scratch = (fs::temp_directory_path() / "apply-pictures-XXXXXX").string();
-    if (mkdtemp(scratch.data()) == nullptr || chdir(scratch.c_str()) != 0) {
-        std::perror("scratch directory");
-        return 1;
-    }
-    int status = 0;
     try {
+        // The run writes its letter into the working directory: a scratch one.
+        const testing_support::TemporaryFolder scratch;
         make_pictures(directory);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "apply_screen_pictures: %s\n", e.what());
-        status = 1;
+        return 1;
     }
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(scratch, ignored);
-    return status;
+    return 0;
 }
