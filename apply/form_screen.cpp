@@ -49,7 +49,9 @@ void draw_box(TextConsole& c, int top_row, int left_column, int interior_width, 
 }
 
 void fill_row(TextConsole& c, runtime::RunTime& rt) {
-    // These steps belong to the later numbered line; a failure keeps it for the report.
+    // In the program text this subroutine follows error_report_line, so a
+    // failure while drawing is reported with that line; afterwards the
+    // caller's line holds again.
     const int previous_line = rt.numbered_line();
     rt.set_numbered_line(error_report_line);
     c.set_color(9, 7);
