@@ -4,9 +4,9 @@
 
 namespace runtime {
 
-// True when an errno is one the device-failure rule covers: a sharing
-// violation, a read-only file system, a missing unit or medium, an I/O error
-// (as opposed to a refusal of the request itself).
+// True when an errno says the device itself failed: a sharing violation, a
+// read-only file system, a missing unit or medium, an I/O error (as opposed
+// to a refusal of the request itself).
 bool is_device_failure(int os_error);
 
 // The error number a device failure raises: write-protected and sharing 70,

@@ -26,8 +26,8 @@ int RunTime::run(const std::function<void()>& program) {
     } catch (const ProgramExit&) {
         return 0;
     }
-    // The program's stages only end by the closing steps; a failure goes to
-    // the trap, and a failure in the trap or the closing steps to the report.
+    // The program ends only through close_run; a failure goes to the trap,
+    // and a failure in the trap or in close_run to the report.
     while (failure) {
         const RunError current = *failure;
         failure.reset();

@@ -12,13 +12,13 @@ namespace runtime {
 
 class FileSystem;
 
-// Thrown by the closing steps once everything is given back; the top level
-// returns exit code 0 when it arrives.
+// Thrown by close_run once everything is given back; the top level returns
+// exit code 0 when it arrives.
 struct ProgramExit {};
 
 // The run time of one run: the error trap, the current error number, the
-// numbered line, standard input and output, the open files, and the closing
-// steps that every ending goes through.
+// numbered line, standard input and output, the open files, and close_run,
+// which every ending goes through.
 class RunTime {
 public:
     RunTime(ConsolePort& console, SystemPort& system, Redirection redirection, FileSystem& file_system);
@@ -32,12 +32,14 @@ public:
     std::uint16_t current_error() const { return current_error_; }
     void set_current_error(std::uint16_t code) { current_error_ = code; }
 
-    // The numbered line of the program text that the running steps belong to (0: none).
+    // The line of the program text now running, which an untrapped error's
+    // report names (0: none).
     int numbered_line() const { return numbered_line_; }
     void set_numbered_line(int line) { numbered_line_ = line; }
 
-    // Closing steps 2 to 7 of the program's end: trap closed, files closed,
-    // exit pause while an error is current, console and system given back.
+    // Ends the run: closes the trap and every file, pauses for a key while an
+    // error is current, gives back the console and the system, and throws
+    // ProgramExit.
     [[noreturn]] void close_run();
 
     FileTable& files() { return files_; }
