@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apply/field_table.h"
+#include "apply/glyphs.h"
 #include "apply/numbered_lines.h"
 
 namespace apply {
@@ -29,23 +30,25 @@ void shadow_column(TextConsole& c, int column, int first_row, int last_row) {
     const int step = first_row <= last_row ? 1 : -1;
     for (int row = first_row; row != last_row + step; row += step) {
         c.locate(row, column);
-        c.write_line(TextConsole::char_string(177));
+        c.write_line(TextConsole::char_string(glyph::medium_shade));
     }
 }
 
 void shadow_run(TextConsole& c, int row, int column, int length) {
     c.locate(row, column);
-    c.write_line(TextConsole::repeat_char(static_cast<std::int16_t>(length), 177));
+    c.write_line(TextConsole::repeat_char(static_cast<std::int16_t>(length), glyph::medium_shade));
 }
 
 }  // namespace
 
 void draw_box(TextConsole& c, int top_row, int left_column, int interior_width, int interior_rows) {
-    draw_frame_row(c, top_row, left_column, 201, 205, 187, interior_width);
+    draw_frame_row(c, top_row, left_column, glyph::double_top_left, glyph::double_horizontal, glyph::double_top_right,
+                   interior_width);
     for (int row = top_row + 1; row <= top_row + interior_rows; ++row) {
-        draw_frame_row(c, row, left_column, 186, ' ', 186, interior_width);
+        draw_frame_row(c, row, left_column, glyph::double_vertical, ' ', glyph::double_vertical, interior_width);
     }
-    draw_frame_row(c, top_row + interior_rows + 1, left_column, 200, 205, 188, interior_width);
+    draw_frame_row(c, top_row + interior_rows + 1, left_column, glyph::double_bottom_left, glyph::double_horizontal,
+                   glyph::double_bottom_right, interior_width);
 }
 
 void fill_row(TextConsole& c, runtime::RunTime& rt) {
@@ -55,7 +58,7 @@ void fill_row(TextConsole& c, runtime::RunTime& rt) {
     const int previous_line = rt.numbered_line();
     rt.set_numbered_line(error_report_line);
     c.set_color(9, 7);
-    c.write_line(TextConsole::repeat_char(console::screen_columns, 176));
+    c.write_line(TextConsole::repeat_char(console::screen_columns, glyph::light_shade));
     rt.set_numbered_line(previous_line);
 }
 

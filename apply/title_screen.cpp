@@ -1,6 +1,10 @@
 #include "apply/title_screen.h"
 
 #include <array>
+#include <string>
+#include <string_view>
+
+#include "apply/glyphs.h"
 
 namespace apply {
 namespace {
@@ -11,18 +15,22 @@ struct SpinnerFrame {
 };
 
 constexpr std::array<SpinnerFrame, 4> frames{{{'|', 14}, {'/', 8}, {'-', 1}, {'\\', 8}}};
+constexpr std::string_view title = "Quorvane Application";
 
 }  // namespace
 
 void title_screen(console::TextConsole& c) {
     c.clear_screen();
     c.locate(1, 1);
+    // The title between two rules of its own width.
+    const std::string rule =
+        console::TextConsole::repeat_char(static_cast<std::int16_t>(title.size()), glyph::single_horizontal);
     c.set_color(9, 0);
-    c.write_line(console::TextConsole::repeat_char(20, 196));
+    c.write_line(rule);
     c.set_color(14, 0);
-    c.write_line("Quorvane Application");
+    c.write_line(title);
     c.set_color(9, 0);
-    c.write_line(console::TextConsole::repeat_char(20, 196));
+    c.write_line(rule);
     for (;;) {
         for (const SpinnerFrame& frame : frames) {
             const std::string glyph(1, frame.glyph);
