@@ -8,11 +8,11 @@
 #include "apply/program.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
-#include "host/posix_file_system.h"
 #include "support/fake_ports.h"
 #include "support/fake_terminal.h"
 #include "support/files.h"
 #include "support/screen_rows.h"
+#include "support/test_file_system.h"
 
 namespace apply_test {
 
@@ -46,35 +46,13 @@ public:
     }
 };
 
-// The host's file services with faults to inject: the errno that every write,
-// truncation or sync fails with (0: none).
-class FaultyFileSystem : public host::PosixFileSystem {
-public:
-    int write_error = 0;
-    int truncate_error = 0;
-    int sync_error = 0;
-
-    runtime::OsResult write(int handle, std::string_view bytes) override {
-        if (write_error != 0) return {-1, write_error};
-        return PosixFileSystem::write(handle, bytes);
-    }
-    runtime::OsResult truncate(int handle) override {
-        if (truncate_error != 0) return {-1, truncate_error};
-        return PosixFileSystem::truncate(handle);
-    }
-    runtime::OsResult sync(int handle) override {
-        if (sync_error != 0) return {-1, sync_error};
-        return PosixFileSystem::sync(handle);
-    }
-};
-
 // What a test supplies to a run: the terminal, the system services, a fresh
 // working directory and the file system.
 struct StageDevices {
     ScriptedTerminal terminal;
     testing_support::FakeSystemPort system;
     testing_support::TemporaryFolder folder;
-    FaultyFileSystem file_system;
+    testing_support::TestFileSystem file_system;
 };
 
 // Everything a stage runs on, wired as the program wires it; the console and

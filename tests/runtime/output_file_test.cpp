@@ -24,7 +24,7 @@ struct OutputFileTest : ::testing::Test {
     testing_support::TemporaryFolder directory;
     file_test::FileRig rig;
     runtime::FileTable& files = rig.files;
-    file_test::TestFileSystem& file_system = rig.file_system;
+    testing_support::TestFileSystem& file_system = rig.file_system;
 };
 
 int mode_of(const char* path) {
