@@ -4,10 +4,9 @@
 
 namespace host {
 
-// Start-up take-over and give-back of process state, and the exit pause's
-// wait. The signal handlers stand in for the break setting and the failure
-// interrupts: SIGINT is Ctrl-Break, the ending and crash signals give the
-// terminal back first.
+// The signal handlers, installed for the run and put back at its end (SIGINT
+// is Ctrl-Break; the ending and crash signals give the terminal back first),
+// and the exit pause's wait.
 class SystemServices final : public runtime::SystemPort {
 public:
     void take_over() override;
