@@ -51,7 +51,7 @@ struct PlacementCase {
     CursorPosition end;
 };
 
-TEST_F(ConsoleTest, ItemPlacementRules) {
+TEST_F(ConsoleTest, WritesLeaveTheCursorWhereTheirTextEnds) {
     const PlacementCase cases[] = {
         {"80 bytes with write_line fill one row", {2, 1}, [](TextConsole& c) { c.write_line(digits(80)); }, {3, 1}},
         {"21 full lines fill rows 2-22", {2, 1},
@@ -228,7 +228,7 @@ TEST_F(ConsoleTest, FunctionKeyLine) {
     EXPECT_EQ(raised([&] { con.locate(25, 1); }), 0);
 }
 
-TEST_F(ConsoleTest, PollKeyDropRules) {
+TEST_F(ConsoleTest, PollKeyDropsBreakCode253AndUnknownKeys) {
     EXPECT_EQ(con.poll_key(), "");
     terminal.type({{'a', 30}});
     EXPECT_EQ(con.poll_key(), "a");

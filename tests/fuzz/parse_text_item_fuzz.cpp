@@ -1,6 +1,6 @@
 // Any typed line: the item and whether the line is well formed agree with a
-// character-by-character reading of the rules, and an item read back in the
-// form it would be typed again gives itself.
+// plain character-by-character parse, and an item read back in the form it
+// would be typed again gives itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,7 @@ void check(bool ok) {
 // Blanks skipped; a quoted item runs to the next quotation mark or the end,
 // and only blanks may follow it; otherwise the item runs to a comma (which
 // makes the line malformed) or the end, its trailing blanks removed.
-console::ParsedItem read_by_rules(std::string_view line) {
+console::ParsedItem plain_parse(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && line[i] == ' ') ++i;
     console::ParsedItem parsed;
@@ -46,7 +46,7 @@ console::ParsedItem read_by_rules(std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const console::ParsedItem parsed = console::parse_text_item(line);
-    const console::ParsedItem expected = read_by_rules(line);
+    const console::ParsedItem expected = plain_parse(line);
     check(parsed.item == expected.item && parsed.well_formed == expected.well_formed);
     check(line.find(parsed.item) != std::string_view::npos);
 
