@@ -8,6 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/cp437.h"
+#include "host/utf8.h"
+
 namespace host {
 
 using runtime::FileKind;
@@ -76,6 +79,18 @@ std::vector<std::string> PosixFileSystem::directory_entries(const std::string& d
     }
     ::closedir(dir);
     return names;
+}
+
+std::string PosixFileSystem::host_name(std::string_view name) {
+    if (!utf8_names_) return std::string(name);
+    std::string spelled;
+    for (const char c : name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        // 255 shows as a blank, but as a character of a name it is the no-break space.
+        if (code < 128) spelled += c;
+        else append_utf8(spelled, code == 255 ? U'\u00A0' : cp437_to_unicode(code));
+    }
+    return spelled;
 }
 
 std::optional<FileKind> PosixFileSystem::kind_of(const std::string& path) {

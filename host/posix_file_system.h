@@ -1,14 +1,21 @@
 #pragma once
 
+#include "host/terminal_caps.h"
 #include "runtime/file_system.h"
 
 namespace host {
 
-// The run time's file services on the host's system calls.
+// The run time's file services on the host's system calls. Names are spelled
+// in the locale's encoding: UTF-8, or code page 437 itself (any other
+// encoding gets the bytes as they are).
 class PosixFileSystem : public runtime::FileSystem {
 public:
+    PosixFileSystem() : PosixFileSystem(locale_charset()) {}
+    explicit PosixFileSystem(Charset names) : utf8_names_(names == Charset::utf8) {}
+
     std::optional<std::string> current_directory() override;
     std::vector<std::string> directory_entries(const std::string& directory) override;
+    std::string host_name(std::string_view name) override;
     std::optional<runtime::FileKind> kind_of(const std::string& path) override;
     runtime::OsResult open_for_writing(const std::string& path) override;
     runtime::OsResult create_file(const std::string& path) override;
@@ -21,6 +28,9 @@ public:
     runtime::OsResult truncate(int handle) override;
     runtime::OsResult sync(int handle) override;
     runtime::OsResult close(int handle) override;
+
+private:
+    bool utf8_names_;
 };
 
 }  // namespace host

@@ -139,11 +139,14 @@ std::string host_path(const DiskName& name, FileSystem& file_system) {
         const std::string directory = path.empty() ? "/" : path;
         std::string found = component.text;
         if (component.typed && !component.text.empty()) {
+            // Upper-casing touches only the letters a to z, which every
+            // encoding of a name spells as those bytes.
+            found = file_system.host_name(component.text);
             std::vector<std::string> entries = file_system.directory_entries(directory);
             std::sort(entries.begin(), entries.end());
-            const auto exact = std::find(entries.begin(), entries.end(), component.text);
+            const auto exact = std::find(entries.begin(), entries.end(), found);
             const auto same_letters = std::find_if(entries.begin(), entries.end(),
-                                                   [&](const std::string& entry) { return upper(entry) == component.text; });
+                                                   [&](const std::string& entry) { return upper(entry) == found; });
             if (exact == entries.end() && same_letters != entries.end()) found = *same_letters;
         }
         path += '/';

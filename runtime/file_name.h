@@ -36,8 +36,9 @@ struct DiskName {
 // a name that breaks the naming rules.
 DiskName normalise_disk_name(std::string_view name, FileSystem& file_system);
 
-// The host path of a disk name: each typed component is matched without
-// regard to case against what exists; one that matches nothing stays as it is.
+// The host path of a disk name: each typed component, in the file system's
+// spelling, is matched without regard to case against what exists; one that
+// matches nothing stays as it is.
 std::string host_path(const DiskName& name, FileSystem& file_system);
 
 // The operating system's reserved device names, whole or as the last

@@ -41,6 +41,9 @@ public:
     virtual std::optional<std::string> current_directory() = 0;
     // The names in a directory ("." and ".." left out); empty when it cannot be read.
     virtual std::vector<std::string> directory_entries(const std::string& directory) = 0;
+    // A name of code-page-437 bytes as the file system spells it: in the
+    // locale's encoding.
+    virtual std::string host_name(std::string_view name) = 0;
     // What the path names, symbolic links followed; none when nothing is there.
     virtual std::optional<FileKind> kind_of(const std::string& path) = 0;
 

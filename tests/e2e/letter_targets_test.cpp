@@ -6,11 +6,13 @@
 #include <string>
 
 #include "e2e/stage_helpers.h"
+#include "support/cp437_locale.h"
 
 namespace e2e {
 namespace {
 
 constexpr const char* strace = "/usr/bin/strace";
+const std::string letter = read_file(fixture("letter.txt"));
 
 // The system refuses the cut of an existing file (strace injects the failure
 // into the real binary): the report shows it, and the old file stays whole.
@@ -33,6 +35,37 @@ TEST(LetterTargets, RefusedTruncationLeavesTheOldFile) {
     EXPECT_TRUE(end->exited(0)) << end->describe();
     EXPECT_EQ(s.screen().span(11, 1, 42), "Please give this number to the author: 57 ");
     EXPECT_TRUE(read_file(dir / "BOARD.APP") == old_letter) << "the old file was written";
+}
+
+// A name with a letter beyond ASCII is created in the locale's encoding, its
+// letters a to z upper-cased and the rest as typed: "bü.app" is B, ü in
+// UTF-8, .APP under a UTF-8 locale, and B, byte 129, .APP under a code page
+// 437 one, where the terminal types ü as that byte.
+TEST(LetterTargets, NameBeyondAsciiIsCreatedInTheLocalesEncoding) {
+    const testing_support::Cp437Locale cp437;
+    const struct {
+        std::string locale;
+        std::string typed;
+        std::string created;
+    } cases[] = {
+        {"C.UTF-8", "b\xc3\xbc.app", "B\xc3\xbc.APP"},
+        {testing_support::Cp437Locale::name, "b\x81.app", "B\x81.APP"},
+    };
+    for (const auto& c : cases) {
+        if (c.locale != "C.UTF-8" && !cp437.made()) continue;
+        TemporaryFolder dir;
+        Options options;
+        options.locale = c.locale;
+        options.environment = {cp437.environment()};
+        Session s(options);
+        ASSERT_TRUE(reach_prompt(s)) << c.locale;
+        s.send(c.typed + "\r" + typed_answers());
+        const std::optional<Ending> end = s.wait_exit();
+        ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+        EXPECT_TRUE(end->exited(0)) << end->describe();
+        EXPECT_EQ(dir.entries(), std::set<std::string>{c.created}) << c.locale;
+        EXPECT_EQ(read_file(dir / c.created), letter) << c.locale;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/harness.h"
+#include "support/cp437_locale.h"
 #include "support/files.h"
 
 namespace e2e {
@@ -191,14 +190,11 @@ TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
 
 // A locale whose charset is code page 437 gets the glyphs as raw bytes.
 TEST(Terminal, Cp437LocaleGetsRawBytes) {
-    const testing_support::TemporaryFolder dir;
-    const std::string command = "localedef -i C -f IBM437 " + (dir / "C.IBM437").string() + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(dir / "C.IBM437")) {
-        GTEST_SKIP() << "no IBM437 locale can be made here (localedef, the locales data)";
-    }
+    const testing_support::Cp437Locale locale;
+    if (!locale.made()) GTEST_SKIP() << "no IBM437 locale can be made here (localedef, the locales data)";
     Options options;
-    options.locale = "C.IBM437";
-    options.environment = {"LOCPATH=" + dir.path().string()};
+    options.locale = testing_support::Cp437Locale::name;
+    options.environment = {locale.environment()};
     Session s(options);
     // The spinner's row is drawn after both lines of code 196.
     ASSERT_TRUE(s.wait_until([&] { return s.output().find("QUORVANE") != std::string::npos; }));

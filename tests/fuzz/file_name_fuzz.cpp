@@ -46,6 +46,7 @@ public:
         return {"board.app", "BOARD.APP", "Letters", "readme", "sub dir", "x.y"};
     }
 
+    std::string host_name(std::string_view name) override { return std::string(name); }
     std::optional<runtime::FileKind> kind_of(const std::string&) override { std::abort(); }
     runtime::OsResult open_for_writing(const std::string&) override { std::abort(); }
     runtime::OsResult create_file(const std::string&) override { std::abort(); }

@@ -73,7 +73,9 @@ TEST(FileNames, NormalisedOrRefused) {
         {"c:<here>/SUB/ABS", opened, "sub/ABS"},
         {"..\\..\\..\\X", bad_file_name, ""},
         {"\\", path_file_access_error, ""},
-        {"\xe9t\xe9.app", opened, "\xe9T\xe9.APP"},
+        // Bytes from 128 up keep their case, and are spelled in UTF-8 on disk.
+        {"\xe9t\xe9.app", opened, "\xce\x98T\xce\x98.APP"},
+        {"b\x81.app", opened, "B\xc3\xbc.APP"},
         {"MYAPPLICATION.APP", bad_file_name, ""},
         {"MY.BOARD.APP", bad_file_name, ""},
         {"ABCDEFGHI.TXT", bad_file_name, ""},
@@ -111,6 +113,28 @@ TEST(FileNames, NormalisedOrRefused) {
         {repeated("ABCDEFGH\\", 13) + "ABCDEFG.X", bad_file_name, ""},
     };
     for (const NameCase& c : cases) check_name(c);
+}
+
+// A name beyond ASCII finds its file under another case of its letters a to z.
+TEST(FileNames, MatchedInTheLocalesEncoding) {
+    const struct {
+        std::string existing;
+        std::string typed;
+    } cases[] = {
+        {"b\xc3\xbc.app", "B\x81.APP"},
+        {"B\xc3\xbc.APP", "b\x81.app"},
+        {"\xc3\xa9t\xc3\xa9.App", "\x82T\x82.aPP"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder directory;
+        testing_support::write_file(c.existing, "old");
+        FileRig rig;
+        rig.files.open_output(c.typed, 1);
+        rig.files.file_write_line(1, "new");
+        rig.files.close_all_files();
+        EXPECT_EQ(directory.files(), std::vector<std::string>{c.existing}) << c.typed;
+        EXPECT_EQ(testing_support::read_file(c.existing), "new\r\n") << c.typed;
+    }
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 namespace testing_support {
 
 // The host's file services with a log of the calls on open files and faults
-// to inject. The printer and serial ports stand in as /dev/null when present.
+// to inject; names in UTF-8. The printer and serial ports stand in as
+// /dev/null when present.
 class TestFileSystem : public host::PosixFileSystem {
 public:
+    TestFileSystem() : PosixFileSystem(host::Charset::utf8) {}
+
     std::vector<std::string> calls;  // "truncate", "write <count>", "sync", "close"
     std::string written;             // every byte the system took, in order
     std::deque<int> open_errors;     // errno for the next opens; 0 lets one through
