@@ -20,13 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console_port.h"
 #include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/text_console.h"
+#include "console/wiring.h"
 #include "host/posix_file_system.h"
 #include "runtime/run_error.h"
-#include "runtime/run_time.h"
 
 namespace {
 
@@ -125,8 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 3;
 
     BurstTerminal terminal;
-    console::TextConsole c(terminal);
-    console::ConsoleRuntimePort port(c);
     PauseWatch system(terminal);
     host::PosixFileSystem file_system;
     runtime::Redirection redirection;
@@ -144,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         terminal.bursts.back().push_back(enter);
     }
-    runtime::RunTime rt(port, system, redirection, file_system);
+    console::Wiring run(terminal, system, redirection, file_system);
+    console::TextConsole& c = run.console;
 
     mark_rows(c);
     if (flags & 4) c.switch_key_line(true);
@@ -152,12 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.set_cursor({start_row, start_column});
 
     console::KeyboardKeys keyboard(c);
-    console::StandardInputKeys standard_input(c, rt.standard_input());
+    console::StandardInputKeys standard_input(c, run.rt.standard_input());
     console::KeySource& keys = from_standard_input ? static_cast<console::KeySource&>(standard_input) : keyboard;
     std::string text;
     bool returned = false;
     try {
-        text = console::LineEditor(c, keys, rt, masked).edit_line();
+        text = console::LineEditor(c, keys, run.rt, masked).edit_line();
         returned = true;
     } catch (const runtime::ProgramExit&) {
     } catch (const runtime::RunError& e) {
