@@ -39,10 +39,11 @@ TEST(FieldEntry, AnswersTypedAheadFillTheSixteenFieldsInWhite) {
     const ApplicationAnswers answers = typed_ahead(rig, typed);
 
     EXPECT_EQ(answers, typed);
+    // The answers stand on rows 4 to 19; the logon password's, on row 12, as stars.
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        const int row = apply::field_table[i].row;
+        const int row = 4 + static_cast<int>(i);
         const int last = 20 + static_cast<int>(answers[i].size());
-        const std::string shown = apply::field_table[i].masked ? std::string(answers[i].size(), '*') : answers[i];
+        const std::string shown = row == 12 ? std::string(answers[i].size(), '*') : answers[i];
         EXPECT_EQ(rig.glyphs(row, 21, last), shown) << "row " << row;
         EXPECT_TRUE(rig.all_in(finished, row, 21, last)) << "row " << row;
         // The form's interior after the answer is as drawn.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "apply/field_table.h"
 #include "apply/program.h"
 #include "letter_fixture.h"
 #include "stage_rig.h"
@@ -72,12 +71,13 @@ TEST_P(EndOfInput, EndsWithTheProgramsReportOf62AndNoLetter) {
     StandardInputRun run(bytes);
     EXPECT_EQ(run.run(), 0);
 
-    // The report starts right behind the text the input ended in.
+    // The report starts right behind the text the input ended in: the prompt's
+    // field on row 2 from column 2, or answer n on row n + 3 from column 21, the
+    // logon password's (the ninth, on row 12) as stars.
     const bool in_prompt = cut.complete == 0;
-    const int row = in_prompt ? 2 : apply::field_table[static_cast<std::size_t>(cut.complete - 1)].row;
-    const int column = (in_prompt ? 2 : apply::answer_column) + static_cast<int>(cut.partial.size());
-    const bool masked = !in_prompt && apply::field_table[static_cast<std::size_t>(cut.complete - 1)].masked;
-    const std::string shown = masked ? std::string(cut.partial.size(), '*') : cut.partial;
+    const int row = in_prompt ? 2 : cut.complete + 3;
+    const int column = (in_prompt ? 2 : 21) + static_cast<int>(cut.partial.size());
+    const std::string shown = row == 12 ? std::string(cut.partial.size(), '*') : cut.partial;
     EXPECT_EQ(run.glyphs(row, column - static_cast<int>(cut.partial.size()), column - 1), shown);
     EXPECT_EQ(run.glyphs(row, column, column + 50), "An error has occured, Abnormal program termination.");
     EXPECT_EQ(run.glyphs(row + 1, 1, 42), "Please give this number to the author: 62 ");
