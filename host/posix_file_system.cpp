@@ -148,6 +148,7 @@ OsResult PosixFileSystem::set_raw(int handle) {
         if (errno == ENOTTY) return {0, 0};
         return {-1, errno};
     }
+    found_modes_.try_emplace(handle, settings);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
@@ -157,6 +158,7 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
     if (!speed) return {-1, EINVAL};
     termios settings{};
     if (::tcgetattr(handle, &settings) < 0) return {-1, errno};
+    found_modes_.try_emplace(handle, settings);
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -191,6 +193,11 @@ OsResult PosixFileSystem::truncate(int handle) { return result_of(retried([&] { 
 OsResult PosixFileSystem::sync(int handle) { return result_of(retried([&] { return ::fsync(handle); })); }
 
 OsResult PosixFileSystem::close(int handle) {
+    if (const auto found = found_modes_.find(handle); found != found_modes_.end()) {
+        // What is still queued goes out in the settings it was written for.
+        retried([&] { return ::tcsetattr(handle, TCSADRAIN, &found->second); });
+        found_modes_.erase(found);
+    }
     // The handle is released even when close reports a failure; never close it twice.
     return result_of(::close(handle));
 }

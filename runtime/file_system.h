@@ -57,6 +57,7 @@ public:
     virtual OsResult lock_for_writing(int handle) = 0;
     virtual FileKind kind(int handle) = 0;
     // Switches a terminal device to raw output; other devices are raw already.
+    // A terminal set up by either gets its settings back when it is closed.
     virtual OsResult set_raw(int handle) = 0;
     virtual OsResult configure_serial(int handle, const SerialSettings& settings) = 0;
 

@@ -7,9 +7,12 @@
 
 #include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
+#include "support/spare_pty.h"
 
 namespace e2e {
 namespace {
+
+using testing_support::SparePty;
 
 constexpr const char* strace = "/usr/bin/strace";
 const std::string letter = read_file(fixture("letter.txt"));
@@ -66,6 +69,25 @@ TEST(LetterTargets, NameBeyondAsciiIsCreatedInTheLocalesEncoding) {
         EXPECT_EQ(dir.entries(), std::set<std::string>{c.created}) << c.locale;
         EXPECT_EQ(read_file(dir / c.created), letter) << c.locale;
     }
+}
+
+// A terminal named as the file gets the letter byte for byte and its own
+// settings back afterwards.
+TEST(LetterTargets, TerminalDeviceGetsTheLetterAndItsSettingsBack) {
+    TemporaryFolder dir;
+    SparePty device;
+    const termios found = device.modes();
+    Session s;
+    ASSERT_TRUE(reach_prompt(s));
+    s.send(device.typed_path() + "\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_EQ(device.written(), letter);
+    EXPECT_TRUE(same_modes(device.modes(), found))
+        << "modes " << describe_modes(device.modes()) << ", found " << describe_modes(found);
+    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_TRUE(terminal_as_found(s));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <string>
+
+#include "support/spare_pty.h"
 
 namespace {
 
@@ -25,6 +29,29 @@ TEST(PosixFileSystem, SpellsNamesInTheLocalesEncoding) {
     for (const auto& c : cases) {
         host::PosixFileSystem file_system(c.charset);
         EXPECT_EQ(file_system.host_name(c.name), c.spelled) << c.name;
+    }
+}
+
+bool same(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           cfgetospeed(&a) == cfgetospeed(&b) && cfgetispeed(&a) == cfgetispeed(&b);
+}
+
+// A terminal set up as the letter's device has its settings back once closed.
+TEST(PosixFileSystem, TerminalDevicesGetTheirSettingsBackAtClose) {
+    const runtime::SerialSettings modem{9600, 'N', 8, 1};
+    for (const bool serial : {false, true}) {
+        const testing_support::SparePty pty;
+        const termios found = pty.modes();
+        host::PosixFileSystem file_system;
+        const runtime::OsResult opened = file_system.open_for_writing(pty.path());
+        ASSERT_FALSE(opened.failed()) << pty.path();
+        const int handle = static_cast<int>(opened.value);
+        EXPECT_EQ(file_system.kind(handle), runtime::FileKind::character_device);
+        EXPECT_FALSE((serial ? file_system.configure_serial(handle, modem) : file_system.set_raw(handle)).failed());
+        EXPECT_FALSE(same(pty.modes(), found)) << "nothing was set up";
+        EXPECT_FALSE(file_system.close(handle).failed());
+        EXPECT_TRUE(same(pty.modes(), found)) << (serial ? "serial" : "raw");
     }
 }
 
