@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -13,7 +15,12 @@
 int main(int argc, char* argv[]) {
     if (const std::optional<int> status = apply::answer_command_line(argc, argv)) return *status;
     // The PC screen is the controlling terminal, whatever standard input and output are.
-    std::unique_ptr<console::Terminal> terminal = host::TtyTerminal::open();
+    host::TtyTerminal::Opening tty = host::TtyTerminal::open();
+    if (tty.error != 0) {
+        std::fprintf(stderr, "apply: cannot set up the terminal: %s\n", std::strerror(tty.error));
+        return 2;
+    }
+    std::unique_ptr<console::Terminal> terminal = std::move(tty.terminal);
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
     host::PosixFileSystem file_system;

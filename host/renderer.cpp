@@ -144,26 +144,16 @@ std::string Renderer::release(const Frame& frame) {
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
-    if (line_drawing_) out += caps_.rmacs;
-    line_drawing_ = false;
     const int row = std::min(frame.cursor.row, visible_rows());
     const int column = std::min({frame.cursor.column, columns_max, visible_columns()});
     move_to(row, column, out);
-    out += caps_.sgr0;
-    out += caps_.rmkx;
-    out += caps_.smam;
-    if (shape_changed_) out += shape_reset();
-    out += caps_.cnorm;
     releasing_ = false;
     screen_known_ = false;
-    shape_changed_ = false;
     return out;
 }
 
-std::string Renderer::emergency_restore() const {
-    std::string out = (line_drawing_ ? caps_.rmacs : std::string()) + caps_.sgr0 + caps_.rmkx + caps_.smam;
-    if (shape_changed_) out += shape_reset();
-    return out + caps_.cnorm;
+std::string Renderer::restore_bytes() const {
+    return caps_.sgr0 + caps_.rmacs + caps_.rmkx + caps_.smam + shape_reset() + caps_.cnorm;
 }
 
 void Renderer::reset_screen(std::string& out) {
@@ -234,10 +224,7 @@ void Renderer::place_cursor(const Frame& frame, std::string& out) {
     }
     if (shape_ != frame.cursor_shape) {
         const std::string control = shape_control(frame.cursor_shape);
-        if (!control.empty()) {
-            out += control;
-            shape_changed_ = true;
-        }
+        out += control;
         shape_ = frame.cursor_shape;
     }
 }

@@ -46,11 +46,14 @@ public:
     void invalidate() { screen_known_ = false; }
 
     std::string render(const Frame& frame);
-    // The last frame, then the terminal handed back: cursor shown on the
-    // cursor cell in its original shape, colours reset, autowrap on.
+    // The last frame, the notice of a small terminal left out, and the
+    // cursor on its cell; restore_bytes give the rest back. The next frame
+    // repaints everything.
     std::string release(const Frame& frame);
-    // What a crash handler sends: colours, autowrap, keypad and cursor back.
-    std::string emergency_restore() const;
+    // What undoes the modes frames set, whatever was drawn: colours, line
+    // drawing, keypad, autowrap, cursor shape and visibility back as the
+    // terminal's own.
+    std::string restore_bytes() const;
 
 private:
     struct Shown {
@@ -94,7 +97,6 @@ private:
     bool line_drawing_set_ = false;  // enacs sent since the screen was reset
     std::optional<bool> cursor_shown_;
     std::optional<console::CursorShape> shape_;
-    bool shape_changed_ = false;
 };
 
 // The SGR parameters that set `to` (all of them when `from` is unknown, else

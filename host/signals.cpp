@@ -1,36 +1,27 @@
 #include "host/signals.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/terminal_setup.h"
+
 namespace host::signals {
 namespace {
 
-constexpr int relayed[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int events[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int endings[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                           SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP, SIGSTKFLT, SIGPWR};
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int ignored[] = {SIGXFSZ, SIGPIPE};
 constexpr int max_signal = 65;
 
 std::array<struct sigaction, max_signal> found{};
 std::array<bool, max_signal> taken{};
 int pipe_ends[2] = {-1, -1};
 volatile sig_atomic_t deferred = 0;
-
-// The crash restore, filled outside handlers while `armed` is clear.
-volatile sig_atomic_t armed = 0;
-int restore_fd = -1;
-termios restore_modes{};
-char restore_bytes[512];
-std::size_t restore_length = 0;
-
-void crash_restore() {
-    if (!armed) return;
-    tcsetattr(restore_fd, TCSANOW, &restore_modes);
-    [[maybe_unused]] const ssize_t n = write(restore_fd, restore_bytes, restore_length);
-}
 
 // Back to the disposition found, then the signal again: it is delivered as
 // soon as the handler returns.
@@ -41,9 +32,8 @@ void act_as_found(int sig) {
 }
 
 void relay(int sig) {
-    const bool ending = sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT || sig == SIGTSTP;
-    if (ending && !deferred) {
-        crash_restore();
+    if (!deferred && (sig == SIGTSTP || !is_event(sig))) {
+        restore_terminal();
         act_as_found(sig);
         return;
     }
@@ -56,16 +46,16 @@ void relay(int sig) {
 // A fault returns to the failing instruction, which faults again under the
 // disposition found; a crash signal sent by someone is raised again.
 void crash(int sig, siginfo_t* info, void*) {
-    crash_restore();
+    restore_terminal();
     sigaction(sig, &found[sig], nullptr);
     taken[sig] = false;
     if (info->si_code <= 0) raise(sig);
 }
 
 void install(int sig, struct sigaction action) {
-    if (taken[sig]) return;
+    if (sig >= max_signal || taken[sig]) return;
     struct sigaction old {};
-    sigaction(sig, nullptr, &old);
+    if (sigaction(sig, nullptr, &old) != 0) return;
     if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) return;
     sigemptyset(&action.sa_mask);
     found[sig] = old;
@@ -73,29 +63,31 @@ void install(int sig, struct sigaction action) {
     sigaction(sig, &action, nullptr);
 }
 
-void make_pipe() {
-    if (pipe_ends[0] >= 0) return;
-    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) != 0) pipe_ends[0] = pipe_ends[1] = -1;
+bool make_pipe() {
+    if (pipe_ends[0] >= 0) return true;
+    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) return true;
+    pipe_ends[0] = pipe_ends[1] = -1;
+    return false;
 }
 
 }  // namespace
 
-void take_over() {
-    make_pipe();
-    if (pipe_ends[0] >= 0) {
-        struct sigaction action {};
-        action.sa_handler = relay;
-        action.sa_flags = SA_RESTART;
-        for (const int sig : relayed) install(sig, action);
-    }
-    struct sigaction action {};
-    action.sa_sigaction = crash;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    for (const int sig : crashes) install(sig, action);
-    // Past a file-size limit a write fails (the disk is full) instead of ending the process.
+bool take_over() {
+    struct sigaction crash_action {};
+    crash_action.sa_sigaction = crash;
+    crash_action.sa_flags = SA_SIGINFO | SA_RESTART;
+    for (const int sig : crashes) install(sig, crash_action);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    install(SIGXFSZ, ignore);
+    for (const int sig : ignored) install(sig, ignore);
+    if (!make_pipe()) return false;
+    struct sigaction relay_action {};
+    relay_action.sa_handler = relay;
+    relay_action.sa_flags = SA_RESTART;
+    for (const int sig : events) install(sig, relay_action);
+    for (const int sig : endings) install(sig, relay_action);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, relay_action);
+    return true;
 }
 
 void give_back() {
@@ -106,6 +98,13 @@ void give_back() {
 }
 
 int pipe_fd() { return pipe_ends[0]; }
+
+bool is_event(int sig) {
+    for (const int event : events) {
+        if (sig == event) return true;
+    }
+    return false;
+}
 
 std::vector<int> take_pending() {
     std::vector<int> pending;
@@ -143,16 +142,5 @@ void stop_process() {
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
 }
-
-void set_crash_restore(int fd, const termios& modes, std::string_view bytes) {
-    armed = 0;
-    restore_fd = fd;
-    restore_modes = modes;
-    restore_length = std::min(bytes.size(), sizeof restore_bytes);
-    std::copy_n(bytes.data(), restore_length, restore_bytes);
-    armed = fd >= 0 ? 1 : 0;
-}
-
-void clear_crash_restore() { armed = 0; }
 
 }  // namespace host::signals

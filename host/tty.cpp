@@ -8,35 +8,13 @@
 
 namespace host {
 
-Tty::Tty() { fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }
+Tty::Tty() {
+    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) open_error_ = errno;
+}
 
 Tty::~Tty() {
-    restore();
     if (fd_ >= 0) ::close(fd_);
-}
-
-void Tty::enter_raw() {
-    if (fd_ < 0 || raw_ || tcgetattr(fd_, &found_) != 0) return;
-    termios& raw = raw_modes_;
-    raw = found_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | INPCK | ISTRIP);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSANOW, &raw) == 0) raw_ = true;
-}
-
-void Tty::reapply_raw() {
-    if (raw_) tcsetattr(fd_, TCSANOW, &raw_modes_);
-}
-
-void Tty::restore() {
-    if (fd_ < 0 || !raw_) return;
-    // TCSANOW: a drain could wait for ever on a terminal that does not read.
-    tcsetattr(fd_, TCSANOW, &found_);
-    raw_ = false;
 }
 
 Tty::WriteResult Tty::write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms) {

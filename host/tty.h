@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include <termios.h>
-
 namespace host {
 
 // The controlling terminal, opened on its own (non-blocking) descriptor.
@@ -13,24 +11,15 @@ public:
     // by the interrupt descriptor or the time limit.
     enum class WriteResult { done, gone, interrupted };
 
-    // The controlling terminal, or none (`fd() < 0`) when the process has none.
+    // The controlling terminal, or none (`fd() < 0`, `open_error()` saying
+    // why) when it cannot be opened.
     Tty();
     ~Tty();
     Tty(const Tty&) = delete;
     Tty& operator=(const Tty&) = delete;
 
     int fd() const { return fd_; }
-    const termios& found_modes() const { return found_; }
-
-    // Notes the modes as they are now and switches to raw input: no echo, no
-    // line editing, no signals from keys, no flow control, no CR-to-NL, no
-    // output processing.
-    void enter_raw();
-    // Back to the modes noted by `enter_raw`.
-    void restore();
-    // Raw input again, after someone else changed the modes while the process was stopped.
-    void reapply_raw();
-    bool raw() const { return raw_; }
+    int open_error() const { return open_error_; }
 
     // Writes `bytes`, consuming what was written. While the terminal does not
     // take them, waits (at most `timeout_ms`, -1 for no limit); a byte on
@@ -44,9 +33,7 @@ public:
 
 private:
     int fd_ = -1;
-    termios found_{};
-    termios raw_modes_{};
-    bool raw_ = false;
+    int open_error_ = 0;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/tty_terminal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <numeric>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include "console/text_console.h"
 #include "host/escape_delay.h"
 #include "host/signals.h"
+#include "host/terminal_setup.h"
 
 namespace host {
 namespace {
@@ -43,29 +45,30 @@ int milliseconds_until(steady_clock::time_point when) {
 
 }  // namespace
 
-std::unique_ptr<TtyTerminal> TtyTerminal::open() {
+TtyTerminal::Opening TtyTerminal::open() {
     auto tty = std::make_unique<Tty>();
-    if (tty->fd() < 0) return nullptr;
-    return std::unique_ptr<TtyTerminal>(new TtyTerminal(std::move(tty)));
+    if (tty->fd() < 0) {
+        // Without descriptors left there may well be a terminal.
+        if (tty->open_error() == EMFILE || tty->open_error() == ENFILE) return {nullptr, tty->open_error()};
+        return {};
+    }
+    // What gives the terminal back at every ending comes before the terminal is touched.
+    if (!signals::take_over()) return {nullptr, errno};
+    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(tty)));
+    if (!setup_terminal(terminal->tty_->fd(), terminal->renderer_.restore_bytes())) return {nullptr, errno};
+    signals::set_deferred(true);
+    return {std::move(terminal), 0};
 }
 
 TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty)
     : tty_(std::move(tty)),
       caps_(load_terminal_caps(tty_->fd())),
       renderer_(caps_, size_of(*tty_).rows, size_of(*tty_).columns),
-      decoder_(caps_.keys, caps_.charset == Charset::utf8) {
-    tty_->enter_raw();
-    signals::set_deferred(true);
-    arm_crash_restore();
-}
+      decoder_(caps_.keys, caps_.charset == Charset::utf8) {}
 
 TtyTerminal::~TtyTerminal() {
-    if (released_) return;
-    std::string_view restore(armed_restore_);
-    tty_->write_all(restore, -1, release_timeout_ms);
-    tty_->restore();
+    restore_terminal();
     signals::set_deferred(false);
-    signals::clear_crash_restore();
 }
 
 void TtyTerminal::present(const console::TextConsole& console, bool hold) {
@@ -112,15 +115,16 @@ void TtyTerminal::release(const console::TextConsole& console) {
     drawn_ = true;
     hand_back();
     signals::set_deferred(false);
-    signals::clear_crash_restore();
     released_ = true;
 }
 
 void TtyTerminal::hand_back() {
-    const std::string bytes = drawn_ ? renderer_.release(last_) : renderer_.emergency_restore();
-    std::string_view rest(bytes);
-    tty_->write_all(rest, -1, release_timeout_ms);
-    tty_->restore();
+    if (drawn_) {
+        const std::string bytes = renderer_.release(last_);
+        std::string_view rest(bytes);
+        tty_->write_all(rest, -1, release_timeout_ms);
+    }
+    restore_terminal();
 }
 
 void TtyTerminal::draw(const Frame& frame) {
@@ -128,7 +132,6 @@ void TtyTerminal::draw(const Frame& frame) {
     drawn_ = true;
     write(renderer_.render(frame));
     last_draw_ = steady_clock::now();
-    arm_crash_restore();
 }
 
 void TtyTerminal::write(std::string_view bytes) {
@@ -185,7 +188,7 @@ void TtyTerminal::check_escape_timeout() {
 
 void TtyTerminal::take_signals() {
     for (const int sig : signals::take_pending()) {
-        if (sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) end_run(sig);
+        if (!signals::is_event(sig)) end_run(sig);
         signals_.push_back(sig);
     }
 }
@@ -222,7 +225,7 @@ void TtyTerminal::suspend() {
     hand_back();
     signals::stop_process();
     // Continued: the shell may have changed the modes meanwhile; note them afresh.
-    tty_->enter_raw();
+    setup_terminal(tty_->fd(), renderer_.restore_bytes());
     take_signals();
     std::erase(signals_, SIGCONT);
     const Size size = size_of(*tty_);
@@ -231,7 +234,7 @@ void TtyTerminal::suspend() {
 }
 
 void TtyTerminal::resume() {
-    tty_->reapply_raw();
+    reassert_raw();
     const Size size = size_of(*tty_);
     renderer_.resize(size.rows, size.columns);
     renderer_.invalidate();
@@ -241,15 +244,7 @@ void TtyTerminal::resume() {
 void TtyTerminal::end_run(int sig) {
     hand_back();
     released_ = true;
-    signals::clear_crash_restore();
     signals::end_by(sig);
-}
-
-void TtyTerminal::arm_crash_restore() {
-    std::string restore = renderer_.emergency_restore();
-    if (restore == armed_restore_) return;
-    armed_restore_ = std::move(restore);
-    signals::set_crash_restore(tty_->fd(), tty_->found_modes(), armed_restore_);
 }
 
 }  // namespace host

@@ -24,8 +24,14 @@ namespace host {
 class TtyTerminal final : public console::Terminal {
 public:
     // The terminal, or none when the process has no controlling terminal.
-    // Switches the tty to raw input; draws nothing.
-    static std::unique_ptr<TtyTerminal> open();
+    // Takes the signals over, then switches the tty to raw input; draws
+    // nothing. When either cannot be done, no terminal and the error, the
+    // terminal untouched.
+    struct Opening {
+        std::unique_ptr<TtyTerminal> terminal;
+        int error = 0;
+    };
+    static Opening open();
     ~TtyTerminal() override;
 
     void present(const console::TextConsole& console, bool hold) override;
@@ -46,17 +52,16 @@ private:
     void pump(int timeout_ms, int also = -1);
     void read_keys();
     void check_escape_timeout();
-    // Takes relayed signals in; the ending ones end the run at once.
+    // Takes relayed signals in; all but the events end the run at once.
     void take_signals();
     void act_on_signals();
     void resize();
     void suspend();
     void resume();
     [[noreturn]] void end_run(int sig);
-    // Hands the terminal back with the last frame shown (or only the modes,
-    // when nothing was drawn yet).
+    // Hands the terminal back with the last frame shown (nothing drawn, when
+    // there is none yet).
     void hand_back();
-    void arm_crash_restore();
 
     std::unique_ptr<Tty> tty_;
     TerminalCaps caps_;
@@ -69,7 +74,6 @@ private:
     std::vector<int> signals_;
     std::chrono::steady_clock::time_point last_draw_;
     std::chrono::steady_clock::time_point last_byte_;
-    std::string armed_restore_;
     bool drawn_ = false;
     bool released_ = false;
 };

@@ -224,7 +224,8 @@ void FileTable::write_bytes(OutputFile& file, std::string_view bytes) {
             console_.write_screen_text(bytes);
             return;
         case DeviceKind::cons:
-            output_.write(bytes);
+            // The letter is no report: a standard output that refuses it is a failed device.
+            if (const int error = output_.write(bytes); error != 0) raise_error(device_failure_error(error, true));
             return;
         case DeviceKind::disk:
             for (const char byte : bytes) put_byte(file, byte);

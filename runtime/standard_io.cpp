@@ -1,20 +1,24 @@
 #include "runtime/standard_io.h"
 
+#include <cerrno>
+
 namespace runtime {
 
 StandardOutput::StandardOutput(ConsolePort& console, FileSystem& file_system, bool redirected, int fd)
     : console_(console), file_system_(file_system), redirected_(redirected), fd_(fd) {}
 
-void StandardOutput::write(std::string_view bytes) {
+int StandardOutput::write(std::string_view bytes) {
     if (!redirected_) {
         console_.write_standard_output(bytes);
-        return;
+        return 0;
     }
     while (!bytes.empty()) {
         const OsResult written = file_system_.write(fd_, bytes);
-        if (written.failed() || written.value == 0) return;
+        if (written.failed()) return written.error;
+        if (written.value == 0) return EIO;
         bytes.remove_prefix(static_cast<std::size_t>(written.value));
     }
+    return 0;
 }
 
 std::optional<unsigned char> StandardInput::read_byte() {

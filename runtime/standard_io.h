@@ -16,7 +16,9 @@ namespace runtime {
 class StandardOutput {
 public:
     StandardOutput(ConsolePort& console, FileSystem& file_system, bool redirected, int fd = 1);
-    void write(std::string_view bytes);
+    // The error of a write the operating system refused, the rest of `bytes`
+    // dropped (EPIPE: a pipe whose reader has gone); 0 when all was written.
+    int write(std::string_view bytes);
     bool redirected() const { return redirected_; }
 
 private:

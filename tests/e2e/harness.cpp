@@ -121,6 +121,12 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
         std::vector<char*> argv{const_cast<char*>(options.binary.c_str())};
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (options.open_files_limit > 0) {
+            close_range(3, ~0U, 0);
+            const auto limit = static_cast<rlim_t>(options.open_files_limit);
+            const rlimit files{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
         execve(options.binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -41,8 +41,11 @@ struct Options {
     std::string stdin_path;
     std::string stdout_path;
     std::string binary = APPLY_BINARY;
-    // Arguments after the program's name.
+    // What follows the binary's name on its command line (for a shell, say).
     std::vector<std::string> arguments;
+    // When above 0, the number of open files the program may have (as
+    // `prlimit --nofile`), only standard input, output and error open at start.
+    int open_files_limit = 0;
     // Run the program as a shell runs a job: in its own foreground process
     // group under a parent in the same session, so that SIGTSTP can stop it.
     bool job_control = false;

@@ -1,7 +1,8 @@
-// Signals from outside, the terminal going away and a file-size limit, in the
-// stages after the title screen: the terminal is given back as it was found,
-// the screen is right again after a resize or a stop, and a run that does not
-// reach the writer leaves no application file.
+// Signals from outside, the terminal going away, a file-size limit, a low
+// limit on open files and a standard output whose reader has gone: the
+// terminal is given back as it was found, the screen is right again after a
+// resize or a stop, and a run that does not reach the writer leaves no
+// application file.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -16,20 +17,35 @@
 namespace e2e {
 namespace {
 
-enum class Stage { prompt, field };
+enum class Stage { title, prompt, field };
 
-std::string stage_name(Stage stage) { return stage == Stage::prompt ? "Prompt" : "Field"; }
+std::string stage_name(Stage stage) {
+    switch (stage) {
+    case Stage::title:
+        return "Title";
+    case Stage::prompt:
+        return "Prompt";
+    case Stage::field:
+        break;
+    }
+    return "Field";
+}
 
 void PrintTo(Stage stage, std::ostream* out) { *out << stage_name(stage); }
 
-// Where the typed text of each stage stands, and what it is.
+// Where the typed text of each stage stands, and what it is (the title screen's own text there).
 struct Typed {
     int row;
     std::string text;
 };
 
-// At the prompt with "BOARD" typed, or in the second field with "Wex" typed.
+// On the title screen, at the prompt with "BOARD" typed, or in the second
+// field with "Wex" typed.
 Typed reach(Session& s, Stage stage) {
+    if (stage == Stage::title) {
+        EXPECT_TRUE(s.wait_for_text("Quorvane Application"));
+        return {2, "Quorvane Application"};
+    }
     if (stage == Stage::prompt) {
         EXPECT_TRUE(reach_prompt(s));
         s.send("BOARD");
@@ -42,7 +58,17 @@ Typed reach(Session& s, Stage stage) {
     return {5, "Wex"};
 }
 
-int typed_column(Stage stage) { return stage == Stage::prompt ? 2 : answer_column; }
+int typed_column(Stage stage) {
+    switch (stage) {
+    case Stage::title:
+        return 1;
+    case Stage::prompt:
+        return 2;
+    case Stage::field:
+        break;
+    }
+    return answer_column;
+}
 
 void expect_terminal_given_back(Session& s) {
     EXPECT_TRUE(terminal_as_found(s));
@@ -85,12 +111,19 @@ struct StageSignal {
     int sig;
 };
 
-void PrintTo(const StageSignal& c, std::ostream* out) { *out << stage_name(c.stage) << " " << sigabbrev_np(c.sig); }
+std::string signal_name(int sig) {
+    if (sig == SIGRTMAX) return "RTMAX";
+    if (sig >= SIGRTMIN) return "RTMIN" + std::to_string(sig - SIGRTMIN);
+    return sigabbrev_np(sig);
+}
+
+void PrintTo(const StageSignal& c, std::ostream* out) { *out << stage_name(c.stage) << " " << signal_name(c.sig); }
 
 class EndingSignalInStage : public ::testing::TestWithParam<StageSignal> {};
 
-// SIGTERM, SIGHUP and SIGQUIT end the run as their default would, with the
-// terminal as it was found and the last screen left; no letter is written.
+// Every signal whose default ends the process ends the run as that default
+// would, with the terminal as it was found and the last screen left; no
+// letter is written.
 TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
     const auto [stage, sig] = GetParam();
     TemporaryFolder dir;
@@ -108,14 +141,17 @@ TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
 
 std::vector<StageSignal> ending_signals() {
     std::vector<StageSignal> cases;
-    for (const Stage stage : {Stage::prompt, Stage::field}) {
-        for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) cases.push_back({stage, sig});
+    for (const Stage stage : {Stage::title, Stage::prompt, Stage::field}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                              SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+            cases.push_back({stage, sig});
+        }
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, EndingSignalInStage, ::testing::ValuesIn(ending_signals()), [](const auto& info) {
-    return stage_name(info.param.stage) + sigabbrev_np(info.param.sig);
+    return stage_name(info.param.stage) + signal_name(info.param.sig);
 });
 
 class InterruptInStage : public ::testing::TestWithParam<Stage> {};
@@ -264,6 +300,64 @@ TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
     EXPECT_EQ(letter.size(), 1024u);
     EXPECT_TRUE(letter.starts_with("Dear Coordinator:\r\n")) << letter;
 }
+
+// Standard output a pipe whose reader has gone, as in `sh -c 'apply | true'`;
+// the shell says how the program ended.
+Options reader_gone() {
+    Options options;
+    options.binary = "/bin/sh";
+    options.arguments = {"-c", R"({ "$0"; echo "apply ended: $?" >&2; } | true)", APPLY_BINARY};
+    return options;
+}
+
+// The copies of the typed lines find no reader and are dropped; the run goes
+// on, the letter is written and the terminal given back.
+TEST(StandardOutputReaderGone, LosesOnlyTheCopiesOfTheTypedLines) {
+    TemporaryFolder dir;
+    Session s(reader_gone());
+    ASSERT_TRUE(reach_form(s, "board.app"));
+    s.send("Dana\rWex");
+    ASSERT_TRUE(cursor_at(s, 5, answer_column + 3));
+    finish_form(s, dir);
+    EXPECT_NE(s.screen().text().find("apply ended: 0"), std::string::npos) << s.screen().text();
+}
+
+// The letter itself written to standard output (the name CONS:) is a device
+// that failed: the program's report with 57, the terminal given back.
+TEST(StandardOutputReaderGone, ALetterToItIsAFailedDevice) {
+    TemporaryFolder dir;
+    Session s(reader_gone());
+    ASSERT_TRUE(reach_form(s, "cons:"));
+    std::string answers;
+    for (int field = 1; field <= 16; ++field) answers += "answer " + std::to_string(field) + "\r";
+    s.send(answers);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 57") << s.screen().text();
+    expect_terminal_given_back(s);
+    const std::string text = s.screen().text();
+    EXPECT_NE(text.find("apply ended: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("apply ended: 141"), std::string::npos) << "ended by SIGPIPE";
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+class OpenFilesLimit : public ::testing::TestWithParam<int> {};
+
+// Too few descriptors for the terminal and the signal pipe that gives it back
+// (4: the terminal's opens, the pipe's do not; 5: the pipe's second end does
+// not): one line on standard error, status 2, the terminal untouched.
+TEST_P(OpenFilesLimit, IsSaidBeforeTheTerminalIsTouched) {
+    Options options;
+    options.open_files_limit = GetParam();
+    Session s(options);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
+    EXPECT_EQ(s.output(), "apply: cannot set up the terminal: Too many open files\r\n");
+    EXPECT_TRUE(terminal_as_found(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, OpenFilesLimit, ::testing::Values(4, 5));
 
 }  // namespace
 }  // namespace e2e

@@ -45,8 +45,8 @@ TEST(RendererLineDrawing, EnablesTheSetBeforeUseAndLeavesItPlain) {
     const std::string second = renderer.render(boxed("\xC9\xCD\xBB \xCD"));
     EXPECT_EQ(second.find("\033)0"), std::string::npos) << "enacs sent again on a known screen";
     EXPECT_FALSE(ends_plain(second));
-    EXPECT_TRUE(ends_plain(renderer.emergency_restore()));
-    EXPECT_TRUE(ends_plain(second + renderer.release(boxed("\xC9\xCD\xBB \xCD"))));
+    EXPECT_TRUE(ends_plain(second + renderer.restore_bytes()));
+    EXPECT_TRUE(ends_plain(second + renderer.release(boxed("\xC9\xCD\xBB \xCD")) + renderer.restore_bytes()));
 
     renderer.invalidate();
     EXPECT_NE(renderer.render(boxed("\xC9\xCD\xBB")).find("\033(B\033)0"), std::string::npos)

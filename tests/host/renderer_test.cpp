@@ -218,7 +218,7 @@ TEST(Renderer, ReleaseShowsTheCursorOnItsCellAndGivesTheModesBack) {
     v.write(renderer.render(frame));
     frame.cursor_visible = false;
     frame.cursor = {23, 81};
-    const std::string bytes = renderer.release(frame);
+    const std::string bytes = renderer.release(frame) + renderer.restore_bytes();
     v.write(bytes);
     EXPECT_TRUE(v.cursor_visible());
     EXPECT_EQ(v.cursor_row(), 23);

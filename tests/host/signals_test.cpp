@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <poll.h>
 #include <pty.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/signals.h"
+#include "host/terminal_setup.h"
 
 namespace host {
 namespace {
@@ -25,51 +27,103 @@ std::string read_all(int fd) {
     return bytes;
 }
 
-class Crash : public ::testing::TestWithParam<int> {};
+// A child process on a fresh pseudo-terminal; `body` runs in it after the
+// take-over and the set-up, and its status is what waitpid reports.
+struct Child {
+    int status = 0;
+    termios found{};
+    termios after{};
+    std::string output;
+};
 
-// A crash puts the terminal's modes back and sends the restore bytes, then
-// ends as the crash would have.
-TEST_P(Crash, RestoresTheTerminalThenGoesOn) {
+template <typename Body>
+Child run_child(Body body) {
+    Child child;
     int master = -1;
     int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios found{};
-    tcgetattr(slave, &found);
-    const int sig = GetParam();
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
+    tcgetattr(slave, &child.found);
     const pid_t pid = fork();
     if (pid == 0) {
         signals::take_over();
-        signals::set_crash_restore(slave, found, "\033[?25h<restored>");
-        termios raw = found;
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
+        setup_terminal(slave, "\033[?25h<restored>");
+        body();
+        _exit(0);
+    }
+    waitpid(pid, &child.status, 0);
+    tcgetattr(slave, &child.after);
+    child.output = read_all(master);
+    close(master);
+    close(slave);
+    return child;
+}
+
+void expect_given_back(const Child& child) {
+    EXPECT_EQ(child.after.c_lflag, child.found.c_lflag);
+    EXPECT_EQ(child.after.c_iflag, child.found.c_iflag);
+    EXPECT_EQ(child.after.c_oflag, child.found.c_oflag);
+    EXPECT_NE(child.output.find("<restored>"), std::string::npos);
+}
+
+class EndsTheRun : public ::testing::TestWithParam<int> {};
+
+// A crash, or an ending signal that acts at once (not deferred), puts the
+// terminal's modes back and sends the restore bytes, then ends the process
+// as the signal would have.
+TEST_P(EndsTheRun, AfterTheTerminalIsGivenBack) {
+    const int sig = GetParam();
+    const Child child = run_child([sig] {
         if (sig == SIGSEGV) {
             // A real fault, on a page that may not be touched.
             void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             *static_cast<volatile int*>(page) = 1;
         }
         raise(sig);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    });
     // Killed by the signal, or by a sanitizer's handler that was there before.
-    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_FALSE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    if (WIFSIGNALED(child.status)) {
+        EXPECT_EQ(WTERMSIG(child.status), sig);
     }
-    termios after{};
-    tcgetattr(slave, &after);
-    EXPECT_EQ(after.c_lflag, found.c_lflag);
-    EXPECT_EQ(after.c_iflag, found.c_iflag);
-    EXPECT_EQ(after.c_oflag, found.c_oflag);
-    EXPECT_NE(read_all(master).find("<restored>"), std::string::npos);
-    close(master);
-    close(slave);
+    expect_given_back(child);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Crash, ::testing::Values(SIGABRT, SIGSEGV),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, EndsTheRun,
+                         ::testing::Values(SIGABRT, SIGSEGV, SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGTRAP, SIGPWR,
+                                           SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) {
+                             const int sig = info.param;
+                             if (sig >= SIGRTMIN) return "RT" + std::to_string(sig - SIGRTMIN);
+                             return std::string(sigabbrev_np(sig));
+                         });
+
+// A write to a pipe whose reader has gone fails with EPIPE; the process goes on.
+TEST(Signals, BrokenPipeIsAFailedWrite) {
+    const Child child = run_child([] {
+        int ends[2];
+        if (pipe(ends) != 0) _exit(3);
+        close(ends[0]);
+        if (write(ends[1], "x", 1) != -1 || errno != EPIPE) _exit(4);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    expect_given_back(child);
+}
+
+// A signal found ignored is not taken over: it stays ignored.
+TEST(Signals, FoundIgnoredStaysIgnored) {
+    const Child child = run_child([] {
+        signals::give_back();
+        std::signal(SIGUSR1, SIG_IGN);
+        signals::take_over();
+        raise(SIGUSR1);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    expect_given_back(child);
+}
 
 }  // namespace
 }  // namespace host

@@ -1,0 +1,90 @@
+#include "host/terminal_setup.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+constexpr int write_timeout_ms = 200;
+
+// Filled outside handlers while `set_up` is clear.
+std::atomic<bool> set_up{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "restore_terminal runs in signal handlers");
+int tty_fd = -1;
+termios found{};
+termios raw{};
+char restore_bytes_kept[512];
+std::size_t restore_length = 0;
+
+int milliseconds_since(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// The descriptor is non-blocking: a terminal that does not read is waited
+// for in poll, up to the time limit.
+void write_restore_bytes() {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    std::size_t written = 0;
+    while (written < restore_length) {
+        const ssize_t n = write(tty_fd, restore_bytes_kept + written, restore_length - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return;
+        const int left = write_timeout_ms - milliseconds_since(start);
+        if (left <= 0) return;
+        pollfd fd{tty_fd, POLLOUT, 0};
+        if (poll(&fd, 1, left) < 0 && errno != EINTR) return;
+        if ((fd.revents & (POLLERR | POLLHUP)) != 0) return;
+    }
+}
+
+}  // namespace
+
+bool setup_terminal(int fd, std::string_view restore_bytes) {
+    set_up = false;
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return false;
+    tty_fd = fd;
+    found = modes;
+    raw = modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | INPCK | ISTRIP);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
+    std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
+    // Armed first: a signal between the two puts back what is still there.
+    set_up = true;
+    if (tcsetattr(fd, TCSANOW, &raw) == 0) return true;
+    set_up = false;
+    return false;
+}
+
+void reassert_raw() {
+    if (set_up) tcsetattr(tty_fd, TCSANOW, &raw);
+}
+
+void restore_terminal() {
+    if (!set_up.exchange(false)) return;
+    const int saved_errno = errno;
+    write_restore_bytes();
+    // TCSANOW: a drain could wait for ever on a terminal that does not read.
+    tcsetattr(tty_fd, TCSANOW, &found);
+    errno = saved_errno;
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+namespace host {
+
+// The terminal set up for the run and given back, one way for every ending:
+// the normal end, a stop, an ending signal, a crash, the terminal going away.
+// One terminal at a time.
+
+// Notes the modes of `fd` as they are now and switches it to raw input: no
+// echo, no line editing, no signals from keys, no flow control, no CR-to-NL,
+// no output processing. `restore_bytes`, which undo what the program's output
+// sets on the terminal, are copied for restore_terminal. False (errno set)
+// when the modes cannot be read or set; nothing is changed then.
+bool setup_terminal(int fd, std::string_view restore_bytes);
+
+// Raw input again, the modes found kept, after someone else changed the modes
+// while the process was stopped.
+void reassert_raw();
+
+// Writes the restore bytes, waiting at most 200 ms for a terminal that does
+// not read, then puts the modes found back. The first call after a set-up
+// does it; later ones do nothing. Async-signal-safe: the signal handlers call
+// it as the normal end does.
+void restore_terminal();
+
+}  // namespace host
