@@ -1,31 +1,62 @@
 # Delivery: installation with the manual page, the Debian package, and the
 # pictures of the program for the documentation.
 #
-#   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz
+#   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz,
+#                                                 share/doc/apply/{copyright,changelog.gz}
 #   cmake --build <build> --target package        apply_<version>_<arch>.deb
 #   cmake --build <build> --target doc_pictures   doc/title-screen.svg, doc/form.svg
 
 include(GNUInstallDirs)
 
-# The manual page, compressed as Debian installs manual pages. It is compressed
-# at configure time, and editing it re-runs the configure step on the next
-# build, so that `cmake --install` works right after building only `apply`.
-set(apply_manpage ${CMAKE_CURRENT_SOURCE_DIR}/doc/apply.1)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${apply_manpage})
+# A file compressed as Debian installs manual pages and changelogs (at once,
+# without name or time), or the file itself where there is no gzip.
 find_program(APPLY_GZIP gzip)
-if(APPLY_GZIP)
-  set(apply_manpage_installed ${CMAKE_CURRENT_BINARY_DIR}/doc/apply.1.gz)
-  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/doc)
-  execute_process(COMMAND ${APPLY_GZIP} -9 -n -c ${apply_manpage}
-                  OUTPUT_FILE ${apply_manpage_installed}
+function(apply_compressed source destination result)
+  if(NOT APPLY_GZIP)
+    set(${result} ${source} PARENT_SCOPE)
+    return()
+  endif()
+  get_filename_component(folder ${destination} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${APPLY_GZIP} -9 -n -c ${source}
+                  OUTPUT_FILE ${destination}
                   RESULT_VARIABLE gzip_result)
   if(NOT gzip_result EQUAL 0)
-    message(FATAL_ERROR "gzip of ${apply_manpage} failed: ${gzip_result}")
+    message(FATAL_ERROR "gzip of ${source} failed: ${gzip_result}")
   endif()
-else()
-  set(apply_manpage_installed ${apply_manpage})
-endif()
+  set(${result} ${destination} PARENT_SCOPE)
+endfunction()
+
+# The manual page and the changelog are compressed at configure time, and
+# editing either re-runs the configure step on the next build, so that
+# `cmake --install` works right after building only `apply`.
+set(apply_manpage ${PROJECT_SOURCE_DIR}/doc/apply.1)
+set(apply_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${apply_manpage} ${apply_changelog} ${PROJECT_SOURCE_DIR}/LICENSE)
+apply_compressed(${apply_manpage} ${PROJECT_BINARY_DIR}/doc/apply.1.gz apply_manpage_installed)
 install(FILES ${apply_manpage_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+file(STRINGS ${apply_changelog} apply_changelog_top LIMIT_COUNT 1)
+if(NOT apply_changelog_top MATCHES "^apply \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog has no entry for version ${PROJECT_VERSION} at the top")
+endif()
+apply_compressed(${apply_changelog} ${PROJECT_BINARY_DIR}/debian/changelog.gz apply_changelog_installed)
+install(FILES ${apply_changelog_installed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The copyright file in Debian's machine-readable form, made from LICENSE: its
+# copyright line and, indented, the permission text below it.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE apply_licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" apply_copyright "${apply_licence}")
+set(apply_copyright ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" apply_licence "${apply_licence}")
+string(STRIP "${apply_licence}" apply_licence)
+string(REPLACE "\n\n" "\n.\n" apply_licence "${apply_licence}")
+string(REPLACE "\n" "\n " apply_licence " ${apply_licence}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME apply)
 
 # Debian package.
 set(CPACK_GENERATOR DEB)
@@ -43,7 +74,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(APPLY_PACKAGE_MAINTAINER "apply maintainers <maintainers@users.noreply.c-seed-af741a42.example>"
+set(APPLY_PACKAGE_MAINTAINER "apply maintainers <apply@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${APPLY_PACKAGE_MAINTAINER}")
 
@@ -54,6 +85,25 @@ if(APPLY_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6")
+endif()
+
+# The package's file times are those of the last commit (or SOURCE_DATE_EPOCH
+# when given), taken at configure time, so that two builds of one commit give
+# the same bytes.
+set(apply_source_date "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT apply_source_date)
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE apply_source_date
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endif()
+if(apply_source_date)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/source_date.cmake)
+  file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
+       CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${apply_source_date})\n")
 endif()
 
 include(CPack)
