@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# scripts/run.sh on a copy of the tree: a build that succeeds prints nothing
+# (only the program's own output follows), one that fails shows the compiler's
+# message on standard error and exits 1.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tar -C "$root" --exclude='./build' --exclude='./build-*' --exclude=./.git -cf - . | tar -C "$work" -xf -
+version=$(sed -n 's/^project(apply VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+checks=0
+failures=0
+check() {
+  checks=$((checks + 1))
+  if [ "$2" != "$3" ]; then
+    echo "FAILED: $1"
+    echo "  expected: $(printf '%q' "$3")"
+    echo "  got:      $(printf '%q' "$2")"
+    failures=$((failures + 1))
+  fi
+}
+
+status=0
+"$work/scripts/run.sh" --version >"$work/out" 2>"$work/err" </dev/null || status=$?
+check "a good build: exit status" "$status" 0
+check "a good build: standard output is the program's alone" "$(cat "$work/out")" "apply $version"
+check "a good build: nothing on standard error" "$(cat "$work/err")" ""
+
+echo '#error the build is broken here' >>"$work/apply/main.cpp"
+status=0
+"$work/scripts/run.sh" --version >"$work/out" 2>"$work/err" </dev/null || status=$?
+check "a broken build: exit status" "$status" 1
+check "a broken build: nothing on standard output" "$(cat "$work/out")" ""
+check "a broken build: the compiler's message on standard error" \
+  "$(grep -c 'error: #error the build is broken here' "$work/err")" 1
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
