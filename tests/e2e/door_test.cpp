@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path source_root = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path source_root = APPLY_SOURCE_DIR;
 const fs::path door_command = source_root / "doc" / "apply-door";
 const std::string letter = read_file(fixture("letter.txt"));
 // Where the names outside the folder land when nothing confines the program.

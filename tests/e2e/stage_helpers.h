@@ -23,7 +23,7 @@ using testing_support::read_file;
 using testing_support::write_file;
 
 inline std::filesystem::path fixture(std::string_view name) {
-    return std::filesystem::path(E2E_FIXTURES) / name;
+    return std::filesystem::path(APPLY_SOURCE_DIR) / "tests" / "e2e" / "fixtures" / name;
 }
 
 inline std::string times(std::string_view text, int n) {
