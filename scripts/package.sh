@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Release build in build-release/ (the program, its tests, the bench
-# and the tools) and runs its tests, installs it into a staging folder, builds
-# the Debian package and checks it with lintian: no error and no warning.
+# Builds the program in the Release build (build-release/, which
+# `APPLY_RELEASE=ON scripts/test.sh` also tests), installs it into a staging
+# folder, builds the Debian package and checks it with lintian: no error and no
+# warning.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" locales tmux screen dpkg-dev lintian
+"$root/scripts/deps.sh" dpkg-dev lintian
 build="$root/build-release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+cmake --build "$build" --target apply
 
 staging="$build/staging"
 rm -rf "$staging"
@@ -17,7 +17,7 @@ prefix="$staging/usr/local"
 for file in bin/apply share/man/man1/apply.1.gz share/doc/apply/copyright share/doc/apply/changelog.gz; do
   [ -f "$prefix/$file" ] || { echo "cmake --install left out $file" >&2; exit 1; }
 done
-echo "installed: $("$prefix/bin/apply" --version)"
+echo "installed into $staging: $("$prefix/bin/apply" --version)"
 
 cmake --build "$build" --target package >/dev/null
 deb=$(ls "$build"/apply_*.deb)

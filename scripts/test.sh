@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Builds apply with its tests and runs them all.
-# APPLY_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+# APPLY_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-sanitize/; APPLY_RELEASE=ON builds the Release build in build-release/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" locales tmux screen bubblewrap strace
 sanitize=${APPLY_SANITIZE:-OFF}
 build="$root/build"
+options=(-DAPPLY_SANITIZE="$sanitize")
 [ "$sanitize" = ON ] && build="$root/build-sanitize"
-cmake -S "$root" -B "$build" -G Ninja -DAPPLY_SANITIZE="$sanitize" >/dev/null
+if [ "${APPLY_RELEASE:-OFF}" = ON ]; then
+  build="$root/build-release"
+  options+=(-DCMAKE_BUILD_TYPE=Release)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
