@@ -35,6 +35,11 @@ struct Cp437Case {
     const char* locale = "C.UTF-8";
 };
 
+void PrintTo(const Cp437Case& c, std::ostream* out) {
+    *out << "TERM=" << c.term << " LC_ALL=" << c.locale;
+    for (const std::string& entry : c.environment) *out << " " << entry;
+}
+
 class Cp437Terminal : public ::testing::TestWithParam<Cp437Case> {};
 
 // In a UTF-8 locale the form still goes out as code-page-437 bytes, and typed
