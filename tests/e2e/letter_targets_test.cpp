@@ -30,6 +30,8 @@ TEST(LetterTargets, RefusedTruncationLeavesTheOldFile) {
     Options options;
     options.binary = strace;
     options.arguments = {"-f", "-qq", "-o", "/dev/null", "-e", "inject=ftruncate:error=EIO", APPLY_BINARY};
+    // A sanitized build's leak check cannot run under a tracer and would end the run with status 1.
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     Session s(options);
     ASSERT_TRUE(reach_prompt(s));
     s.send("board.app\r" + typed_answers());
