@@ -4,10 +4,6 @@
 // last answer ends the run with the program's report of 62 and no letter.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <stdexcept>
 #include <ostream>
 #include <set>
 #include <string>
@@ -16,34 +12,17 @@
 #include "apply/program.h"
 #include "letter_fixture.h"
 #include "stage_rig.h"
+#include "support/memory_file.h"
 
 namespace {
 
 using apply_test::letter_with;
 using testing_support::read_file;
 
-// Bytes readable through a descriptor, as from a file.
-class InputFile {
-public:
-    explicit InputFile(std::string_view bytes) : fd_(::memfd_create("standard-input", 0)) {
-        if (fd_ < 0 || ::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::lseek(fd_, 0, SEEK_SET) != 0) {
-            throw std::runtime_error("no memory file");
-        }
-    }
-    ~InputFile() { ::close(fd_); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // A whole run whose standard input is a file holding these bytes.
-struct StandardInputRun : InputFile, apply_test::StageRig {
+struct StandardInputRun : testing_support::MemoryFile, apply_test::StageRig {
     explicit StandardInputRun(std::string_view bytes)
-        : InputFile(bytes), StageRig(runtime::Redirection{.input = true, .input_fd = fd()}) {}
+        : MemoryFile(bytes), StageRig(runtime::Redirection{.input = true, .input_fd = fd()}) {}
 
     // The title screen's key typed, then the whole program.
     int run() {
