@@ -10,8 +10,8 @@ namespace {
 TerminalCaps shift_out_terminal() {
     TerminalCaps caps;
     caps.charset = Charset::other;
-    caps.smacs = "\016";
-    caps.rmacs = "\017";
+    caps.smacs = '\016';
+    caps.rmacs = '\017';
     caps.enacs = "\033(B\033)0";
     return caps;
 }
