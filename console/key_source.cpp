@@ -10,6 +10,11 @@ std::optional<EditKey> KeyboardKeys::waiting_key() {
 
 std::optional<EditKey> KeyboardKeys::next_key() { return classify_key(*console_.read_key(true)); }
 
+std::optional<EditKey> StandardInputKeys::waiting_key() {
+    if (!input_.has_buffered() && !console_.input_waiting(input_.fd())) return std::nullopt;
+    return read();
+}
+
 std::optional<EditKey> StandardInputKeys::next_key() { return read(); }
 
 std::optional<EditKey> StandardInputKeys::read() {

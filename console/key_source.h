@@ -29,12 +29,13 @@ private:
     TextConsole& console_;
 };
 
-// Redirected standard input, one byte a key. A byte stream has a key waiting
-// until it ends. Lines may end with CR, CR LF or LF alone.
+// Redirected standard input, one byte a key: a key is waiting while bytes
+// are, so bytes from a file come typed ahead and those from a pipe that
+// stalls are shown as they arrive. Lines may end with CR, CR LF or LF alone.
 class StandardInputKeys final : public KeySource {
 public:
     StandardInputKeys(TextConsole& console, runtime::StandardInput& input) : console_(console), input_(input) {}
-    std::optional<EditKey> waiting_key() override { return read(); }
+    std::optional<EditKey> waiting_key() override;
     std::optional<EditKey> next_key() override;
 
 private:

@@ -28,30 +28,22 @@ std::string key_line_text() {
 TextConsole::TextConsole(Terminal& terminal) : terminal_(terminal) {}
 
 void TextConsole::put_cell(int row, int column, ScreenCell value) {
-    const int i = index(row, column);
-    if (cells_[i] == value) return;
-    // A state the terminal has not yet been shown is about to be replaced.
-    if (unshown_[i]) {
-        terminal_.present(*this, true);
-        unshown_.reset();
-    }
-    cells_[i] = value;
-    unshown_.set(i);
+    ScreenCell& cell = frame_.at(row, column);
+    if (cell == value) return;
+    cell = value;
+    changed_ = true;
 }
 
 void TextConsole::put_cells(const Cells& next) {
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (unshown_[i] && cells_[i] != next[i]) {
-            terminal_.present(*this, true);
-            unshown_.reset();
-            break;
-        }
-    }
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (cells_[i] == next[i]) continue;
-        cells_[i] = next[i];
-        unshown_.set(i);
-    }
+    if (frame_.cells == next) return;
+    frame_.cells = next;
+    changed_ = true;
+}
+
+void TextConsole::passed() {
+    if (!changed_) return;
+    changed_ = false;
+    terminal_.present(frame_, Moment::passing);
 }
 
 void TextConsole::fill_row(int row, std::string_view text) {
@@ -62,16 +54,21 @@ void TextConsole::fill_row(int row, std::string_view text) {
 }
 
 void TextConsole::clear_screen() {
+    clear_cells();
+    passed();
+}
+
+void TextConsole::clear_cells() {
     Cells next;
     next.fill({' ', attribute_});
     if (key_line_on_) {
         const std::string line = key_line_text();
         for (int column = 1; column <= screen_columns; ++column) {
-            next[index(screen_rows, column)].glyph = static_cast<std::uint8_t>(line[column - 1]);
+            next[Frame::index(screen_rows, column)].glyph = static_cast<std::uint8_t>(line[column - 1]);
         }
     }
     put_cells(next);
-    cursor_ = {1, 1};
+    frame_.cursor = {1, 1};
 }
 
 void TextConsole::locate(int row, int column) {
@@ -79,7 +76,7 @@ void TextConsole::locate(int row, int column) {
     if (row < 1 || row > last_row || column < 1 || column > screen_columns) {
         runtime::raise_error(runtime::err::illegal_function_call);
     }
-    cursor_ = {row, column};
+    frame_.cursor = {row, column};
 }
 
 void TextConsole::set_color(int foreground, int background) {
@@ -90,30 +87,44 @@ void TextConsole::set_color(int foreground, int background) {
 }
 
 void TextConsole::scroll_up(int bottom_row, TextAttribute fill) {
-    Cells next = cells_;
-    std::copy(cells_.begin() + screen_columns, cells_.begin() + index(bottom_row, 1) + screen_columns, next.begin());
-    std::fill_n(next.begin() + index(bottom_row, 1), screen_columns, ScreenCell{' ', fill});
+    const Cells& cells = frame_.cells;
+    Cells next = cells;
+    std::copy(cells.begin() + screen_columns, cells.begin() + Frame::index(bottom_row, 1) + screen_columns,
+              next.begin());
+    std::fill_n(next.begin() + Frame::index(bottom_row, 1), screen_columns, ScreenCell{' ', fill});
     put_cells(next);
 }
 
 void TextConsole::line_end() {
-    cursor_.column = 1;
-    if (cursor_.row < window_bottom) {
-        ++cursor_.row;
+    new_line();
+    passed();
+}
+
+void TextConsole::new_line() {
+    CursorPosition& c = frame_.cursor;
+    c.column = 1;
+    if (c.row < window_bottom) {
+        ++c.row;
         return;
     }
     scroll_up(window_bottom, attribute_);
-    cursor_.row = window_bottom;
+    c.row = window_bottom;
 }
 
 void TextConsole::put_glyph(std::uint8_t glyph) {
-    if (cursor_.column > screen_columns) line_end();
-    put_cell(cursor_.row, cursor_.column, {glyph, attribute_});
-    ++cursor_.column;
+    CursorPosition& c = frame_.cursor;
+    if (c.column > screen_columns) new_line();
+    put_cell(c.row, c.column, {glyph, attribute_});
+    ++c.column;
 }
 
 void TextConsole::write_char(std::uint8_t byte) {
-    CursorPosition& c = cursor_;
+    put_char(byte);
+    passed();
+}
+
+void TextConsole::put_char(std::uint8_t byte) {
+    CursorPosition& c = frame_.cursor;
     switch (byte) {
         case 7:
             terminal_.bell();
@@ -124,13 +135,13 @@ void TextConsole::write_char(std::uint8_t byte) {
             break;
         case 10:
         case 13:
-            line_end();
+            new_line();
             break;
         case 11:
             c = {1, 1};
             break;
         case 12:
-            clear_screen();
+            clear_cells();
             break;
         case 28:
             if (c.column < screen_columns) {
@@ -159,9 +170,10 @@ void TextConsole::write_char(std::uint8_t byte) {
 
 void TextConsole::write_item(std::string_view text, bool line_end_after) {
     const auto length = static_cast<int>(text.size());
-    if (cursor_.column != 1 && length > screen_columns + 1 - cursor_.column) line_end();
-    for (const char byte : text) write_char(static_cast<std::uint8_t>(byte));
-    if (line_end_after) line_end();
+    if (frame_.cursor.column != 1 && length > screen_columns + 1 - frame_.cursor.column) new_line();
+    for (const char byte : text) put_char(static_cast<std::uint8_t>(byte));
+    if (line_end_after) new_line();
+    passed();
 }
 
 void TextConsole::write_text(std::string_view text) { write_item(text, false); }
@@ -186,24 +198,26 @@ std::string TextConsole::char_string(int code) {
 }
 
 void TextConsole::present() {
-    terminal_.present(*this, false);
-    unshown_.reset();
+    changed_ = false;
+    terminal_.present(frame_, Moment::standing);
 }
+
+bool TextConsole::input_waiting(int fd) { return terminal_.readable(fd, false); }
 
 void TextConsole::wait_for_input(int fd) {
     present();
-    terminal_.wait_readable(fd);
+    terminal_.readable(fd, true);
 }
 
 std::optional<KeyEvent> TextConsole::read_key(bool wait) {
     for (;;) {
+        if (keys_.empty()) terminal_.collect_keys(keys_, false);
         if (keys_.empty()) {
-            if (wait) present();
-            terminal_.collect_keys(keys_, wait);
-            if (keys_.empty()) {
-                if (!wait) return std::nullopt;
-                continue;
-            }
+            if (!wait) return std::nullopt;
+            // Only a wait shows the state it waits in.
+            present();
+            terminal_.collect_keys(keys_, true);
+            continue;
         }
         const KeyEvent key = keys_.front();
         keys_.pop_front();
@@ -223,19 +237,25 @@ std::string TextConsole::poll_key() {
 }
 
 void TextConsole::show_cursor(CursorShape shape) {
-    cursor_visible_ = true;
-    cursor_shape_ = shape;
+    frame_.cursor_visible = true;
+    frame_.cursor_shape = shape;
 }
 
-void TextConsole::hide_cursor() { cursor_visible_ = false; }
+void TextConsole::hide_cursor() { frame_.cursor_visible = false; }
 
 void TextConsole::switch_key_line(bool on) {
     fill_row(screen_rows, on ? key_line_text() : std::string());
     key_line_on_ = on;
+    passed();
 }
 
 void TextConsole::write_teletype(std::uint8_t byte) {
-    CursorPosition& c = cursor_;
+    put_teletype(byte);
+    passed();
+}
+
+void TextConsole::put_teletype(std::uint8_t byte) {
+    CursorPosition& c = frame_.cursor;
     switch (byte) {
         case 7:
             terminal_.bell();
@@ -251,7 +271,7 @@ void TextConsole::write_teletype(std::uint8_t byte) {
         default:
             if (c.column > screen_columns) {
                 c.column = 1;
-                write_teletype(10);
+                put_teletype(10);
             }
             put_cell(c.row, c.column, {byte, cell(c.row, c.column).attribute});
             ++c.column;
@@ -266,14 +286,15 @@ void TextConsole::write_teletype(std::uint8_t byte) {
 }
 
 void TextConsole::discard_keys() {
-    terminal_.collect_keys(keys_, false);
-    keys_.clear();
+    do {
+        keys_.clear();
+        terminal_.collect_keys(keys_, false);
+    } while (!keys_.empty());
 }
 
 void TextConsole::close_console() {
     if (key_line_on_) switch_key_line(false);
-    present();
-    terminal_.release(*this);
+    terminal_.release(frame_);
 }
 
 }  // namespace console

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <array>
-#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/frame.h"
 #include "console/screen_types.h"
 #include "console/terminal.h"
 
@@ -15,6 +14,10 @@ namespace console {
 
 // The PC colour text screen and keyboard: 25 x 80 cells, a cursor, the current
 // attribute, the text window of rows 1 to 24 and the keyboard queue.
+//
+// Each operation that changes cells presents the frame it leaves to the
+// terminal as a passing state; before a wait for a key or for input, and at
+// the end, the frame is presented as standing.
 class TextConsole {
 public:
     explicit TextConsole(Terminal& terminal);
@@ -34,8 +37,8 @@ public:
     void write_char(std::uint8_t byte);
     void line_end();
     std::optional<KeyEvent> read_key(bool wait);
-    CursorPosition get_cursor() const { return cursor_; }
-    void set_cursor(CursorPosition position) { cursor_ = position; }
+    CursorPosition get_cursor() const { return frame_.cursor; }
+    void set_cursor(CursorPosition position) { frame_.cursor = position; }
     void show_cursor(CursorShape shape);
     void hide_cursor();
     void switch_key_line(bool on);
@@ -49,38 +52,40 @@ public:
     void discard_keys();
     void close_console();
 
-    // Shows everything written so far, now.
+    // Shows everything written so far, now: the frame stands.
     void present();
 
+    // Whether `fd` can be read without blocking.
+    bool input_waiting(int fd);
     // Shows everything written so far and waits until `fd` can be read.
     void wait_for_input(int fd);
 
     // What the display shows.
-    const ScreenCell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    const ScreenCell& cell(int row, int column) const { return frame_.at(row, column); }
     TextAttribute attribute() const { return attribute_; }
-    bool cursor_visible() const { return cursor_visible_; }
-    CursorShape cursor_shape() const { return cursor_shape_; }
+    bool cursor_visible() const { return frame_.cursor_visible; }
+    CursorShape cursor_shape() const { return frame_.cursor_shape; }
 
 private:
-    static constexpr int index(int row, int column) { return (row - 1) * screen_columns + (column - 1); }
+    using Cells = decltype(Frame::cells);
     void put_cell(int row, int column, ScreenCell value);
-    using Cells = std::array<ScreenCell, screen_rows * screen_columns>;
-    // Changes many cells at once; a state not yet shown that this replaces is
-    // shown first, so it is not lost in the bulk change.
     void put_cells(const Cells& next);
+    // The end of an operation: the state it left, when it changed cells.
+    void passed();
+    void clear_cells();
+    void new_line();
+    void put_char(std::uint8_t byte);
     void put_glyph(std::uint8_t glyph);
+    void put_teletype(std::uint8_t byte);
     void write_item(std::string_view text, bool line_end_after);
     void scroll_up(int bottom_row, TextAttribute fill);
     void fill_row(int row, std::string_view text);
 
     Terminal& terminal_;
-    Cells cells_{};
-    // Cells changed since the terminal was last asked to present.
-    std::bitset<screen_rows * screen_columns> unshown_;
-    CursorPosition cursor_;
+    Frame frame_;
+    // Cells changed since the last frame presented.
+    bool changed_ = false;
     TextAttribute attribute_ = 7;
-    bool cursor_visible_ = false;
-    CursorShape cursor_shape_ = CursorShape::underline;
     bool key_line_on_ = false;
     std::deque<KeyEvent> keys_;
 };

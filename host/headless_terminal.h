@@ -9,10 +9,10 @@ namespace host {
 // Enter so that nothing waits for ever.
 class HeadlessTerminal final : public console::Terminal {
 public:
-    void present(const console::TextConsole&, bool) override {}
+    void present(const console::Frame&, console::Moment) override {}
     void collect_keys(std::deque<console::KeyEvent>& queue, bool) override { queue.push_back({13, 28}); }
     void bell() override {}
-    void release(const console::TextConsole&) override {}
+    void release(const console::Frame&) override {}
 };
 
 }  // namespace host

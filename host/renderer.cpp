@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/text_console.h"
 #include "host/pc_palette.h"
 
 namespace host {
@@ -101,17 +100,6 @@ std::string sgr_change(ColorDepth depth, std::optional<TextAttribute> from, Text
     return joined;
 }
 
-Frame Frame::of(const console::TextConsole& console) {
-    Frame frame;
-    for (int row = 1; row <= rows_max; ++row) {
-        for (int column = 1; column <= columns_max; ++column) frame.at(row, column) = console.cell(row, column);
-    }
-    frame.cursor = console.get_cursor();
-    frame.cursor_visible = console.cursor_visible();
-    frame.cursor_shape = console.cursor_shape();
-    return frame;
-}
-
 Renderer::Renderer(const TerminalCaps& caps, int rows, int columns)
     : caps_(caps), glyphs_(make_glyph_table(caps.charset, caps.acs)), rows_(rows), columns_(columns) {}
 
@@ -125,12 +113,12 @@ void Renderer::resize(int rows, int columns) {
 int Renderer::visible_rows() const { return std::clamp(rows_, 1, rows_max); }
 int Renderer::visible_columns() const { return std::clamp(columns_, 1, columns_max); }
 
-ScreenCell Renderer::target(const Frame& frame, int row, int column) const {
+ScreenCell Renderer::target(const console::Frame& frame, int row, int column) const {
     if (too_small() && !releasing_ && row == visible_rows()) return notice_cell(rows_, columns_, column);
     return frame.at(row, column);
 }
 
-std::string Renderer::render(const Frame& frame) {
+std::string Renderer::render(const console::Frame& frame) {
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
@@ -139,7 +127,7 @@ std::string Renderer::render(const Frame& frame) {
     return out;
 }
 
-std::string Renderer::release(const Frame& frame) {
+std::string Renderer::release(const console::Frame& frame) {
     releasing_ = true;
     std::string out;
     if (!screen_known_) reset_screen(out);
@@ -172,7 +160,7 @@ void Renderer::reset_screen(std::string& out) {
     cursor_shown_.reset();
 }
 
-void Renderer::draw_cells(const Frame& frame, std::string& out) {
+void Renderer::draw_cells(const console::Frame& frame, std::string& out) {
     const int last_column = visible_columns();
     for (int row = 1; row <= visible_rows(); ++row) {
         int column = 1;
@@ -206,7 +194,7 @@ void Renderer::draw_cells(const Frame& frame, std::string& out) {
     }
 }
 
-void Renderer::place_cursor(const Frame& frame, std::string& out) {
+void Renderer::place_cursor(const console::Frame& frame, std::string& out) {
     const int row = frame.cursor.row;
     const int column = std::min(frame.cursor.column, columns_max);
     const bool on_screen = row <= visible_rows() - (too_small() ? 1 : 0) && column <= visible_columns();

@@ -5,29 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "console/frame.h"
 #include "console/screen_types.h"
 #include "host/glyph_table.h"
 #include "host/terminal_caps.h"
 
-namespace console {
-class TextConsole;
-}
-
 namespace host {
-
-// What the display is to show: the console's cells and its cursor.
-struct Frame {
-    std::array<console::ScreenCell, console::screen_rows * console::screen_columns> cells{};
-    console::CursorPosition cursor;
-    bool cursor_visible = false;
-    console::CursorShape cursor_shape = console::CursorShape::underline;
-
-    console::ScreenCell& at(int row, int column) { return cells[(row - 1) * console::screen_columns + column - 1]; }
-    const console::ScreenCell& at(int row, int column) const {
-        return cells[(row - 1) * console::screen_columns + column - 1];
-    }
-    static Frame of(const console::TextConsole& console);
-};
 
 // Turns frames into the bytes that bring the terminal from what it shows to
 // the frame: only changed cells, with the cheapest cursor moves and one SGR
@@ -45,11 +28,11 @@ public:
     // clears and repaints everything.
     void invalidate() { screen_known_ = false; }
 
-    std::string render(const Frame& frame);
+    std::string render(const console::Frame& frame);
     // The last frame, the notice of a small terminal left out, and the
     // cursor on its cell; restore_bytes give the rest back. The next frame
     // repaints everything.
-    std::string release(const Frame& frame);
+    std::string release(const console::Frame& frame);
     // What undoes the modes frames set, whatever was drawn: colours, line
     // drawing, keypad, autowrap, cursor shape and visibility back as the
     // terminal's own.
@@ -63,15 +46,15 @@ private:
 
     int visible_rows() const;
     int visible_columns() const;
-    console::ScreenCell target(const Frame& frame, int row, int column) const;
+    console::ScreenCell target(const console::Frame& frame, int row, int column) const;
     Shown& shown(int row, int column) { return shown_[(row - 1) * console::screen_columns + column - 1]; }
     const Shown& shown(int row, int column) const {
         return shown_[(row - 1) * console::screen_columns + column - 1];
     }
 
     void reset_screen(std::string& out);
-    void draw_cells(const Frame& frame, std::string& out);
-    void place_cursor(const Frame& frame, std::string& out);
+    void draw_cells(const console::Frame& frame, std::string& out);
+    void place_cursor(const console::Frame& frame, std::string& out);
     void move_to(int row, int column, std::string& out);
     std::string cheapest_move(int row, int column) const;
     bool rewrite_gap(int row, int column, std::string& out);

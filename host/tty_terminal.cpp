@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <numeric>
 #include <csignal>
+#include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
 
-#include "console/text_console.h"
 #include "host/escape_delay.h"
 #include "host/signals.h"
 #include "host/terminal_setup.h"
@@ -19,8 +18,6 @@ using std::chrono::steady_clock;
 
 constexpr auto refresh = std::chrono::microseconds(16667);
 const auto escape_timeout = escape_delay();
-// A hold with at least this many changed cells is a screen being drawn.
-constexpr int bulk_cells = 400;
 // How long the hand-back may wait for a terminal that does not read.
 constexpr int release_timeout_ms = 200;
 
@@ -36,6 +33,12 @@ Size size_of(const Tty& tty) {
     tty.size(rows, columns);
     if (rows <= 0 || columns <= 0) return {console::screen_rows, console::screen_columns};
     return {rows, columns};
+}
+
+// The bytes `fd` holds for reading now; 0 where it cannot tell.
+int bytes_ready(int fd) {
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
 int milliseconds_until(steady_clock::time_point when) {
@@ -71,35 +74,52 @@ TtyTerminal::~TtyTerminal() {
     signals::set_deferred(false);
 }
 
-void TtyTerminal::present(const console::TextConsole& console, bool hold) {
+void TtyTerminal::present(const console::Frame& frame, console::Moment moment) {
     if (released_) return;
+    std::optional<Pacer::Draw> draw;
+    if (moment == console::Moment::standing) {
+        pacer_.stand(frame);
+    } else {
+        draw = pacer_.pass(frame, [this] { return keys_waiting(); });
+        if (!draw) return;
+    }
     take_signals();
     act_on_signals();
-    const Frame frame = Frame::of(console);
-    // The change set is what changed since the last present, drawn or not.
-    const int changes = static_cast<int>(
-        std::inner_product(frame.cells.begin(), frame.cells.end(), presented_.cells.begin(), 0, std::plus<>(),
-                           std::not_equal_to<>()));
-    presented_ = frame;
-    if (hold && changes >= bulk_cells) return;
-    draw(frame);
-    if (hold) wait_refresh();
+    this->draw(draw ? draw->frame : frame);
+    if (draw && draw->hold) wait_refresh();
 }
 
+bool TtyTerminal::keys_waiting() {
+    pollfd fd{tty_->fd(), POLLIN, 0};
+    return !keys_.empty() || ::poll(&fd, 1, 0) > 0;
+}
+
+// One key at a time: those not yet handed over are what is waiting.
 void TtyTerminal::collect_keys(std::deque<console::KeyEvent>& queue, bool wait) {
     if (released_) return;
-    pump(0);
+    if (keys_.empty()) pump(0);
     while (wait && keys_.empty()) {
         pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1);
     }
-    queue.insert(queue.end(), keys_.begin(), keys_.end());
-    keys_.clear();
+    if (keys_.empty()) return;
+    queue.push_back(keys_.front());
+    keys_.pop_front();
+    pacer_.key_taken();
 }
 
-void TtyTerminal::wait_readable(int fd) {
+bool TtyTerminal::readable(int fd, bool wait) {
+    bool waited = false;
     for (;;) {
         pollfd other{fd, POLLIN, 0};
-        if (::poll(&other, 1, 0) != 0 || released_) return;
+        if (::poll(&other, 1, 0) != 0) {
+            // Bytes there before the console looked, or more than one come at
+            // once, were typed ahead.
+            pacer_.standard_input_ready(!waited || bytes_ready(fd) > 1);
+            return true;
+        }
+        if (!wait) return false;
+        if (released_) return true;
+        waited = true;
         pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1, fd);
     }
 }
@@ -108,10 +128,10 @@ void TtyTerminal::bell() {
     if (!released_) write(caps_.bel);
 }
 
-void TtyTerminal::release(const console::TextConsole& console) {
+void TtyTerminal::release(const console::Frame& frame) {
     if (released_) return;
     take_signals();
-    last_ = Frame::of(console);
+    last_ = frame;
     drawn_ = true;
     hand_back();
     signals::set_deferred(false);
@@ -127,7 +147,7 @@ void TtyTerminal::hand_back() {
     restore_terminal();
 }
 
-void TtyTerminal::draw(const Frame& frame) {
+void TtyTerminal::draw(const console::Frame& frame) {
     last_ = frame;
     drawn_ = true;
     write(renderer_.render(frame));

@@ -8,6 +8,7 @@
 
 #include "console/terminal.h"
 #include "host/key_decoder.h"
+#include "host/pacing.h"
 #include "host/renderer.h"
 #include "host/terminal_caps.h"
 #include "host/tty.h"
@@ -15,12 +16,9 @@
 namespace host {
 
 // The console shown on the controlling terminal and its keys read from it.
-//
-// Pacing: present(hold = false) draws at once. present(hold = true) draws a
-// small change at once and then sleeps until one display refresh has passed,
-// so that every state of a cell stays visible for a refresh (keys typed
-// meanwhile wait in the tty); a bulk change (a whole screen being drawn) is
-// not drawn then at all, and the next present shows where it ended.
+// Which states are drawn, and which are held for a refresh, the Pacer
+// decides (host/pacing.h); a hold sleeps, and keys typed meanwhile wait in
+// the tty.
 class TtyTerminal final : public console::Terminal {
 public:
     // The terminal, or none when the process has no controlling terminal.
@@ -34,16 +32,18 @@ public:
     static Opening open();
     ~TtyTerminal() override;
 
-    void present(const console::TextConsole& console, bool hold) override;
+    void present(const console::Frame& frame, console::Moment moment) override;
     void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override;
     void bell() override;
-    void wait_readable(int fd) override;
-    void release(const console::TextConsole& console) override;
+    bool readable(int fd, bool wait) override;
+    void release(const console::Frame& frame) override;
 
 private:
     explicit TtyTerminal(std::unique_ptr<Tty> tty);
 
-    void draw(const Frame& frame);
+    // Keys decoded and not yet collected, or bytes of them in the tty.
+    bool keys_waiting();
+    void draw(const console::Frame& frame);
     void write(std::string_view bytes);
     void wait_refresh();
     // Waits up to `timeout_ms` (-1: until something happens) for keys or
@@ -67,9 +67,9 @@ private:
     TerminalCaps caps_;
     Renderer renderer_;
     KeyDecoder decoder_;
-    // The last frame drawn, and the last one presented (drawn or not).
-    Frame last_;
-    Frame presented_;
+    Pacer pacer_;
+    // The last frame drawn.
+    console::Frame last_;
     std::deque<console::KeyEvent> keys_;
     std::vector<int> signals_;
     std::chrono::steady_clock::time_point last_draw_;

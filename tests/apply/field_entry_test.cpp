@@ -111,17 +111,19 @@ TEST(FieldEntry, TheLogonPasswordIsNeverShownInTheClear) {
     typed[8] = "secreX\bt";  // corrected with Backspace while typing
     apply::form_screen(rig.services);
     // Every state of row 12 the display is given, each key typed on its own.
-    rig.terminal.watched_row = 12;
-    rig.terminal.one_key_per_wait = true;
+    std::vector<std::string> shown;
+    rig.terminal.watch = [&](const console::Frame& frame, console::Moment) {
+        std::string field;
+        for (int column = 21; column <= 28; ++column) field += static_cast<char>(frame.at(12, column).glyph);
+        shown.push_back(field);
+    };
     for (const std::string& answer : typed) rig.type_lines({answer});
+    rig.terminal.one_key_per_wait();
     const ApplicationAnswers answers = apply::field_entry(rig.services);
 
     EXPECT_EQ(answers[8], "secret");
-    ASSERT_FALSE(rig.terminal.shown.empty());
-    for (const std::string& row : rig.terminal.shown) {
-        const std::string field = row.substr(20, 8);
-        EXPECT_EQ(field.find_first_not_of("* "), std::string::npos) << field;
-    }
+    ASSERT_FALSE(shown.empty());
+    for (const std::string& field : shown) EXPECT_EQ(field.find_first_not_of("* "), std::string::npos) << field;
     EXPECT_EQ(rig.glyphs(12, 21, 27), "****** ");
     EXPECT_TRUE(rig.all_in(finished, 12, 21, 26));
 }

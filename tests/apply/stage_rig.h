@@ -18,38 +18,10 @@ namespace apply_test {
 
 using testing_support::on;
 
-// Keys typed by the test, all at once or one for each wait; a wait after the
-// script has run out (the exit pause) is answered with Enter and counted.
-class ScriptedTerminal : public testing_support::FakeTerminal {
-public:
-    bool one_key_per_wait = false;
-    int unscripted_waits = 0;
-    // The glyphs of one row each time the display is brought up to date.
-    int watched_row = 0;
-    std::vector<std::string> shown;
-
-    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
-        if (wait && typed.empty()) {
-            ++unscripted_waits;
-            queue.push_back({13, 28});
-        } else if (!one_key_per_wait) {
-            FakeTerminal::collect_keys(queue, wait);
-        } else if (wait) {
-            queue.push_back(typed.front());
-            typed.pop_front();
-        }
-    }
-
-    void present(const console::TextConsole& console, bool hold) override {
-        FakeTerminal::present(console, hold);
-        if (watched_row != 0) shown.push_back(testing_support::glyphs(console, watched_row));
-    }
-};
-
 // What a test supplies to a run: the terminal, the system services, a fresh
 // working directory and the file system.
 struct StageDevices {
-    ScriptedTerminal terminal;
+    testing_support::FakeTerminal terminal;
     testing_support::FakeSystemPort system;
     testing_support::TemporaryFolder folder;
     testing_support::TestFileSystem file_system;

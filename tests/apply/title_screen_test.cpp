@@ -14,28 +14,10 @@ using console::KeyEvent;
 using console::TextConsole;
 using testing_support::glyphs;
 
-// Delivers its keys only after a number of empty polls, and notes every state
-// of the spinner's left glyph that the console asks it to show.
-class SlowKeyboard : public testing_support::FakeTerminal {
-public:
-    int empty_polls = 0;
-    std::vector<std::pair<char, int>> shown;  // glyph, attribute
-
-    void present(const TextConsole& c, bool hold) override {
-        FakeTerminal::present(c, hold);
-        shown.emplace_back(static_cast<char>(c.cell(4, 1).glyph), c.cell(4, 1).attribute);
-    }
-    void collect_keys(std::deque<KeyEvent>& queue, bool wait) override {
-        if (empty_polls > 0) {
-            --empty_polls;
-            return;
-        }
-        FakeTerminal::collect_keys(queue, wait);
-    }
-};
+using Terminal = testing_support::FakeTerminal;
 
 TEST(TitleScreen, KeyPendingAtStartEndsAfterOneCycleOnFrameFour) {
-    SlowKeyboard terminal;
+    Terminal terminal;
     terminal.type({{'x', 0}});
     TextConsole c(terminal);
     apply::title_screen(c);
@@ -60,19 +42,23 @@ TEST(TitleScreen, KeyPendingAtStartEndsAfterOneCycleOnFrameFour) {
 }
 
 TEST(TitleScreen, SpinsThroughTheFramesInOrderUntilAReportedKey) {
-    SlowKeyboard terminal;
+    Terminal terminal;
     // Two polls find nothing; the third takes Ctrl-Break (never reported) and a key outside the
     // table (dropped, which ends that poll empty); the fourth finds Up, an extended key.
-    terminal.empty_polls = 2;
+    terminal.idle_looks = 2;
     terminal.type({{0, 0}, {0, 200}, {0, 72}});
+    // The states of the spinner's left glyph the terminal is given.
+    std::vector<std::pair<char, int>> shown;
+    terminal.watch = [&](const console::Frame& frame, console::Moment) {
+        const std::pair<char, int> glyph{static_cast<char>(frame.at(4, 1).glyph), frame.at(4, 1).attribute};
+        if (glyph.first != ' ' && (shown.empty() || shown.back() != glyph)) shown.push_back(glyph);
+    };
     TextConsole c(terminal);
     apply::title_screen(c);
-    // Every frame change shows the frame before it: |, /, -, \ in their colours, in order.
+    // Every frame is presented: |, /, -, \ in their colours, in order.
     const std::vector<std::pair<char, int>> cycle{{'|', 0x0E}, {'/', 0x08}, {'-', 0x01}, {'\\', 0x08}};
-    EXPECT_EQ(terminal.shown.size(), 4u * 4 - 1) << "four cycles of four frames";
-    for (std::size_t i = 0; i < terminal.shown.size(); ++i) {
-        EXPECT_EQ(terminal.shown[i], cycle[i % 4]) << "state " << i;
-    }
+    EXPECT_EQ(shown.size(), 4u * 4) << "four cycles of four frames";
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], cycle[i % 4]) << "state " << i;
     EXPECT_EQ(glyphs(c, 4, 1, 12), "\\ QUORVANE \\");
     EXPECT_EQ(c.get_cursor(), (console::CursorPosition{5, 1}));
 }

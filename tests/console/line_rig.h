@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
 #include "host/posix_file_system.h"
 #include "support/fake_ports.h"
+#include "support/fake_terminal.h"
 #include "support/screen_rows.h"
 
 namespace line_test {
@@ -26,45 +26,6 @@ using console::CursorPosition;
 using console::CursorShape;
 using console::KeyEvent;
 using testing_support::on;
-
-// Keys arrive in bursts: the keys of one burst were typed ahead together, the
-// next burst only once the console waits for a key. Every wait is recorded.
-class BurstTerminal : public console::Terminal {
-public:
-    struct Burst {
-        std::vector<KeyEvent> keys;
-        std::function<void()> before;  // runs when the burst is typed
-    };
-    struct Wait {
-        bool visible;
-        CursorShape shape;
-        CursorPosition cursor;
-    };
-
-    const console::TextConsole* console = nullptr;
-    std::deque<Burst> bursts;
-    std::vector<Wait> waits;
-    int bells = 0;
-    // Waits after the script has run out (the exit pause), answered with Enter.
-    int unscripted_waits = 0;
-
-    void present(const console::TextConsole&, bool) override {}
-    void collect_keys(std::deque<KeyEvent>& queue, bool wait) override {
-        if (!wait) return;
-        if (bursts.empty()) {
-            if (++unscripted_waits > 1) throw std::logic_error("waited for a key the test did not type");
-            queue.push_back({13, 28});
-            return;
-        }
-        waits.push_back({console->cursor_visible(), console->cursor_shape(), console->get_cursor()});
-        Burst burst = std::move(bursts.front());
-        bursts.pop_front();
-        if (burst.before) burst.before();
-        queue.insert(queue.end(), burst.keys.begin(), burst.keys.end());
-    }
-    void bell() override { ++bells; }
-    void release(const console::TextConsole&) override {}
-};
 
 // A key script: characters stand for themselves; <Name> is a named key,
 // <^X> Ctrl with a letter, <#n> the character code n, <@n> the extended key
@@ -149,7 +110,9 @@ private:
 
 // What a test supplies to a run: the terminal, the system services and the file system.
 struct LineDevices {
-    BurstTerminal terminal;
+    // Keys arrive in bursts: the keys of one burst were typed ahead together,
+    // the next burst only once the console waits for a key.
+    testing_support::FakeTerminal terminal;
     testing_support::FakeSystemPort system;
     host::PosixFileSystem file_system;
 };
@@ -157,9 +120,7 @@ struct LineDevices {
 // The console, the run time and line input of one run, wired as the program wires them.
 struct LineRig : LineDevices, console::Wiring {
     explicit LineRig(runtime::Redirection redirection = {})
-        : console::Wiring(terminal, system, redirection, file_system) {
-        terminal.console = &console;
-    }
+        : console::Wiring(terminal, system, redirection, file_system) {}
 
     void type(std::string_view script) {
         for (auto& keys : parse_script(script)) terminal.bursts.push_back({std::move(keys), {}});

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/run_error.h"
 #include "support/fake_terminal.h"
@@ -273,26 +275,34 @@ TEST_F(ConsoleTest, TeletypeOutputKeepsCellColoursAndScrollsAllRows) {
     EXPECT_EQ(con.get_cursor(), (CursorPosition{25, 2}));
 }
 
-TEST_F(ConsoleTest, OverwritingAnUnshownCellAsksForAHeldPresent) {
+// The terminal is given every state an operation leaves, once, and the frame
+// the console stands in when it has to wait for a key.
+TEST_F(ConsoleTest, EachOperationThatChangesCellsPresentsTheStateItLeft) {
+    std::vector<std::pair<std::string, console::Moment>> presented;
+    terminal.watch = [&](const console::Frame& frame, console::Moment moment) {
+        std::string row;
+        for (int column = 1; column <= 3; ++column) row += static_cast<char>(frame.at(4, column).glyph);
+        presented.emplace_back(row, moment);
+    };
+    const auto passing = console::Moment::passing;
     con.locate(4, 1);
-    con.write_text("|");
-    EXPECT_EQ(terminal.held_presents, 0);
+    con.write_text("ab");
     con.locate(4, 1);
-    con.write_text("|");
-    EXPECT_EQ(terminal.held_presents, 0) << "an unchanged cell is no new state";
-    con.locate(4, 1);
-    con.write_text("/");
-    EXPECT_EQ(terminal.held_presents, 1);
-}
-
-TEST_F(ConsoleTest, ClearingShowsWhatWasNotYetShownFirst) {
-    con.locate(9, 27);
-    con.write_text("Finished Application");
-    const int held = terminal.held_presents;
-    con.clear_screen();
-    EXPECT_EQ(terminal.held_presents, held + 1);
-    con.clear_screen();
-    EXPECT_EQ(terminal.held_presents, held + 1) << "nothing unshown the second time";
+    con.write_text("ab");
+    con.set_color(14, 1);
+    con.show_cursor(console::CursorShape::underline);
+    con.write_text("c");
+    con.line_end();
+    con.write_char(12);
+    terminal.type({{'x', 45}});
+    con.read_key(true);
+    terminal.bursts.push_back({{{'y', 21}}, {}});
+    con.read_key(true);
+    const std::vector<std::pair<std::string, console::Moment>> expected{
+        {"ab ", passing}, {"abc", passing}, {"   ", passing}, {"   ", console::Moment::standing}};
+    EXPECT_EQ(presented, expected)
+        << "nothing for unchanged cells, a line end, colours, the cursor or a key that was waiting";
+    EXPECT_TRUE(terminal.shown.cursor_visible);
 }
 
 TEST_F(ConsoleTest, CloseSwitchesTheKeyLineOffAndReleases) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "e2e/stage_helpers.h"
 
 namespace e2e {
@@ -22,6 +26,18 @@ const std::string letter = read_file(fixture("letter.txt"));
     return ::testing::AssertionSuccess();
 }
 
+// What the status box's text showed on the terminal at any moment: replaying
+// the output byte by byte passes through every state it showed.
+std::set<std::string> status_texts_shown(const Session& s) {
+    VtScreen replay(25, 80);
+    std::set<std::string> shown;
+    for (const char byte : s.output()) {
+        replay.write(std::string_view(&byte, 1));
+        shown.insert(replay.span(9, 27, 46));
+    }
+    return shown;
+}
+
 void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<std::string> files) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
@@ -35,14 +51,8 @@ void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<s
     EXPECT_TRUE(v.cursor_visible());
     EXPECT_EQ(v.scrolled_lines(), 0);
     EXPECT_TRUE(terminal_as_found(s));
-    // Each status text was on the terminal before the screen was cleared:
-    // replaying the output byte by byte passes through every state it showed.
-    VtScreen replay(25, 80);
-    std::set<std::string> shown;
-    for (const char byte : s.output()) {
-        replay.write(std::string_view(&byte, 1));
-        shown.insert(replay.span(9, 27, 46));
-    }
+    // Each status text was on the terminal before the screen was cleared.
+    const std::set<std::string> shown = status_texts_shown(s);
     for (const char* status : {"Opening File        ", "Writing Application ", "Closing File        ",
                                "FINISHED!           ", "Thanks for applying ", "Finished Application"}) {
         EXPECT_TRUE(shown.contains(status)) << status;
@@ -61,6 +71,83 @@ TEST(Application, TypedAheadRunWritesTheLetterOverAnOldFileAndLeavesABlankScreen
     expect_written_and_ended(s, dir, {"BOARD.APP"});
 }
 
+// While keys typed ahead wait, the states they pass through are not drawn:
+// the first answer reaches the terminal only in its finished white, never
+// while it is typed.
+TEST(Application, TypedAheadAnswersAreDrawnOnlyAsTheyEnd) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(reach_prompt(s));
+    s.send("board.app\r" + typed_answers());
+    ASSERT_TRUE(s.wait_exit());
+    VtScreen replay(25, 80);
+    const std::string first(answers.front());
+    const int last = answer_column + static_cast<int>(first.size()) - 1;
+    bool typing_shown = false;
+    bool finished_shown = false;
+    for (const char byte : s.output()) {
+        replay.write(std::string_view(&byte, 1));
+        if (replay.span(first_field_row, answer_column, last) != first) continue;
+        const bool white = replay.cell(first_field_row, answer_column).fg == pc(15);
+        finished_shown = finished_shown || white;
+        typing_shown = typing_shown || !white;
+    }
+    EXPECT_TRUE(finished_shown);
+    EXPECT_FALSE(typing_shown);
+}
+
+// Every answer typed ahead, or all but the last Enter, which is typed once
+// the last field waits for it: then nothing is waiting while the letter is
+// written and the writer's states are held for the eye.
+struct Typing {
+    const char* name;
+    bool last_enter_alone;
+};
+
+void answer(Session& s, const Typing& typing) {
+    const std::string keys = typed_answers();
+    if (!typing.last_enter_alone) {
+        s.send(keys);
+        return;
+    }
+    s.send(keys.substr(0, keys.size() - 1));
+    const int last_row = first_field_row + static_cast<int>(answers.size()) - 1;
+    ASSERT_TRUE(cursor_at(s, last_row, answer_column + static_cast<int>(answers.back().size())))
+        << s.screen().text();
+    s.send("\r");
+}
+
+class WriterStates : public ::testing::TestWithParam<Typing> {};
+
+TEST_P(WriterStates, EachStatusTextIsDrawn) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(reach_prompt(s));
+    s.send("board.app\r");
+    answer(s, GetParam());
+    expect_written_and_ended(s, dir, {"BOARD.APP"});
+}
+
+// The letter written to the screen scrolls the text window just before the
+// status box says it is finished; that state is drawn too.
+TEST_P(WriterStates, FinishedApplicationIsDrawnAfterTheLetterOnTheScreen) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(reach_prompt(s));
+    s.send("SCRN:\r");
+    answer(s, GetParam());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_TRUE(status_texts_shown(s).contains("Finished Application"));
+    EXPECT_TRUE(blank_grey_on_black(s.screen())) << s.screen().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Typings, WriterStates,
+                         ::testing::Values(Typing{"TypedAhead", false}, Typing{"LastEnterAlone", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Application, AnswersFromRedirectedStandardInput) {
     TemporaryFolder dir;
     std::string input = "board.app\n";
@@ -73,6 +160,33 @@ TEST(Application, AnswersFromRedirectedStandardInput) {
     ASSERT_TRUE(s.wait_for_text("Quorvane Application"));
     s.key("x");
     expect_written_and_ended(s, dir, {"BOARD.APP", "answers.txt"});
+}
+
+// Standard input from a pipe that stalls: the bytes are shown as they
+// arrive, not held until more of them come.
+TEST(Application, BytesFromAStalledPipeAreShownAsTheyArrive) {
+    TemporaryFolder dir;
+    const std::string fifo = (dir / "answers").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, so that a pause is no end of input.
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const auto feed = [&](std::string_view bytes) {
+        ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    Options options;
+    options.stdin_path = fifo;
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s));
+    feed("b");
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().span(2, 2, 2) == "b"; }, 2s)) << s.screen().text();
+    feed("oard");
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().span(2, 2, 6) == "board"; }, 2s)) << s.screen().text();
+    std::string rest = ".app\n";
+    for (const std::string_view answer : answers) rest += std::string(answer) + "\n";
+    feed(rest);
+    expect_written_and_ended(s, dir, {"BOARD.APP", "answers"});
+    ::close(writer);
 }
 
 struct OpenFailure {

@@ -9,16 +9,9 @@
 
 #include "console/text_console.h"
 #include "runtime/run_error.h"
+#include "support/fake_terminal.h"
 
 namespace {
-
-class SilentTerminal : public console::Terminal {
-public:
-    void present(const console::TextConsole&, bool) override {}
-    void collect_keys(std::deque<console::KeyEvent>&, bool) override {}
-    void bell() override {}
-    void release(const console::TextConsole&) override {}
-};
 
 std::array<console::ScreenCell, 80> bottom_row(const console::TextConsole& c) {
     std::array<console::ScreenCell, 80> row;
@@ -33,7 +26,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SilentTerminal terminal;
+    testing_support::FakeTerminal terminal;
     console::TextConsole c(terminal);
     std::size_t i = 0;
     auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };

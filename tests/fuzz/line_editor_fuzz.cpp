@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "console/wiring.h"
 #include "host/posix_file_system.h"
 #include "runtime/run_error.h"
+#include "support/fake_terminal.h"
 
 namespace {
 
@@ -38,40 +38,12 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Keys typed while the editor waits; the exit pause after a break is
-// answered with Enter.
-class BurstTerminal : public console::Terminal {
-public:
-    std::deque<std::vector<KeyEvent>> bursts;
-    bool pausing = false;
-
-    void present(const console::TextConsole& console, bool) override {
-        if (console.cursor_visible()) check(console.get_cursor().column <= console::screen_columns);
-    }
-    void collect_keys(std::deque<KeyEvent>& queue, bool wait) override {
-        if (!wait) return;
-        if (pausing) {
-            queue.push_back(enter);
-            return;
-        }
-        // The last burst ends with Enter: the editor never waits after it.
-        check(!bursts.empty());
-        queue.insert(queue.end(), bursts.front().begin(), bursts.front().end());
-        bursts.pop_front();
-    }
-    void bell() override {}
-    void release(const console::TextConsole&) override {}
-};
-
 class PauseWatch : public runtime::SystemPort {
 public:
-    explicit PauseWatch(BurstTerminal& terminal) : terminal_(terminal) {}
+    bool paused = false;
     void take_over() override {}
     void give_back() override {}
-    void pause_briefly() override { terminal_.pausing = true; }
-
-private:
-    BurstTerminal& terminal_;
+    void pause_briefly() override { paused = true; }
 };
 
 // Bytes the key source can never put into the line.
@@ -123,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 3;
     size -= 3;
 
-    BurstTerminal terminal;
-    PauseWatch system(terminal);
+    // Keys typed while the editor waits; the exit pause after a break is
+    // answered with Enter.
+    testing_support::FakeTerminal terminal;
+    PauseWatch system;
     host::PosixFileSystem file_system;
     runtime::Redirection redirection;
     int input_fd = -1;
@@ -136,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.bursts.emplace_back();
         for (std::size_t i = 0; i + 1 < size; i += 2) {
             const bool extended = data[i] & 2;
-            terminal.bursts.back().push_back(extended ? KeyEvent{0, data[i + 1]} : KeyEvent{data[i + 1], 0});
+            terminal.bursts.back().keys.push_back(extended ? KeyEvent{0, data[i + 1]} : KeyEvent{data[i + 1], 0});
             if (data[i] & 1) terminal.bursts.emplace_back();
         }
-        terminal.bursts.back().push_back(enter);
+        terminal.bursts.back().keys.push_back(enter);
     }
     console::Wiring run(terminal, system, redirection, file_system);
     console::TextConsole& c = run.console;
@@ -162,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(from_standard_input && e.code == runtime::err::input_past_end);
     }
     if (input_fd >= 0) ::close(input_fd);
+    // The last burst ends with Enter: only the exit pause waits past the script.
+    check(terminal.unscripted_waits == 0 || system.paused);
+    for (const auto& wait : terminal.waits) check(!wait.visible || wait.cursor.column <= console::screen_columns);
     if (!returned) return 0;
 
     check(text.size() <= console::LineEditor::max_length);

@@ -16,8 +16,8 @@ TerminalCaps shift_out_terminal() {
     return caps;
 }
 
-Frame boxed(std::string_view top) {
-    Frame frame;
+console::Frame boxed(std::string_view top) {
+    console::Frame frame;
     for (auto& cell : frame.cells) cell = {' ', 0x07};
     int column = 1;
     for (const char c : top) frame.at(1, column++) = {static_cast<std::uint8_t>(c), 0x07};

@@ -13,7 +13,7 @@ namespace {
 
 using console::CursorShape;
 using host::ColorDepth;
-using host::Frame;
+using console::Frame;
 using host::Renderer;
 using host::TerminalCaps;
 using testing_support::Cell;

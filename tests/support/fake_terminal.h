@@ -1,41 +1,107 @@
 #pragma once
 
+#include <poll.h>
+
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "console/frame.h"
 #include "console/terminal.h"
-#include "console/text_console.h"
 
 namespace testing_support {
 
-// A terminal that hands out scripted keys and counts what the console asked of it.
+// The terminal of the in-process tests: it hands out scripted keys, lets a
+// test watch every frame presented, and counts what the console asked of it.
 class FakeTerminal : public console::Terminal {
 public:
-    std::deque<console::KeyEvent> typed;  // keys the user will type, in order
+    // Keys typed later, all at once, while the console waits for a key;
+    // `before` runs as they are typed.
+    struct Burst {
+        std::vector<console::KeyEvent> keys;
+        std::function<void()> before;
+    };
+    struct Wait {
+        bool visible;
+        console::CursorShape shape;
+        console::CursorPosition cursor;
+    };
+
+    // Keys waiting already: the console's next look at the keyboard takes them.
+    std::deque<console::KeyEvent> typed;
+    // Once `typed` is empty, one burst for each wait for a key.
+    std::deque<Burst> bursts;
+    // Looks at the keyboard that find nothing, before `typed` is there.
+    int idle_looks = 0;
+    // Runs when the console waits for input on a file descriptor that has
+    // none yet; it must make some readable.
+    std::function<void()> on_input_wait;
+    // Sees every frame presented.
+    std::function<void(const console::Frame&, console::Moment)> watch;
+
+    console::Frame shown;  // the last frame presented
+    std::vector<Wait> waits;  // the cursor at each scripted wait for a key
+    // Waits after the script has run out (the exit pause), answered with Enter.
+    int unscripted_waits = 0;
     int bells = 0;
-    int presents = 0;
-    int held_presents = 0;
     bool released = false;
 
     void type(std::initializer_list<console::KeyEvent> keys) { typed.insert(typed.end(), keys); }
     void type_text(std::string_view text) {
         for (const char c : text) typed.push_back({static_cast<std::uint8_t>(c), 0});
     }
-
-    void present(const console::TextConsole&, bool hold) override {
-        ++presents;
-        if (hold) ++held_presents;
-    }
-    // Waiting with nothing left to type would hang a test: fail it instead.
-    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
-        if (wait && typed.empty()) throw std::logic_error("the test typed no further key");
-        queue.insert(queue.end(), typed.begin(), typed.end());
+    // The keys typed so far come one at a time instead, each once the console waits.
+    void one_key_per_wait() {
+        for (const console::KeyEvent key : typed) bursts.push_back({{key}, {}});
         typed.clear();
     }
+
+    void present(const console::Frame& frame, console::Moment moment) override {
+        shown = frame;
+        if (watch) watch(frame, moment);
+    }
+    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
+        if (!wait && idle_looks > 0) {
+            --idle_looks;
+            return;
+        }
+        if (!typed.empty()) {
+            queue.insert(queue.end(), typed.begin(), typed.end());
+            typed.clear();
+            return;
+        }
+        if (!wait) return;
+        if (bursts.empty()) {
+            ++unscripted_waits;
+            queue.push_back({13, 28});
+            return;
+        }
+        waits.push_back({shown.cursor_visible, shown.cursor_shape, shown.cursor});
+        Burst burst = std::move(bursts.front());
+        bursts.pop_front();
+        if (burst.before) burst.before();
+        queue.insert(queue.end(), burst.keys.begin(), burst.keys.end());
+    }
     void bell() override { ++bells; }
-    void release(const console::TextConsole&) override { released = true; }
+    bool readable(int fd, bool wait) override {
+        if (ready(fd) || !wait) return ready(fd);
+        if (!on_input_wait) throw std::logic_error("waited for input the test did not give");
+        on_input_wait();
+        return true;
+    }
+    void release(const console::Frame& frame) override {
+        shown = frame;
+        released = true;
+    }
+
+private:
+    static bool ready(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
 };
 
 }  // namespace testing_support

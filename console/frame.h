@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+
+#include "console/screen_types.h"
+
+namespace console {
+
+// What the display is to show: the 25 x 80 cells and the cursor.
+struct Frame {
+    std::array<ScreenCell, screen_rows * screen_columns> cells{};
+    CursorPosition cursor;
+    bool cursor_visible = false;
+    CursorShape cursor_shape = CursorShape::underline;
+
+    static constexpr int index(int row, int column) { return (row - 1) * screen_columns + (column - 1); }
+    ScreenCell& at(int row, int column) { return cells[index(row, column)]; }
+    const ScreenCell& at(int row, int column) const { return cells[index(row, column)]; }
+    bool operator==(const Frame&) const = default;
+};
+
+}  // namespace console

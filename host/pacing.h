@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "console/frame.h"
+
+namespace host {
+
+// Which of the console's states the display shows, and which stay on it for
+// a display refresh before the next replaces them.
+//
+// A standing state (the console waits for a key or for input next, pauses or
+// ends) is always drawn at once. A passing state that the next would change
+// again in a cell it changed is drawn first and shown for one refresh, so
+// that every state of a cell is seen while nothing is typed (the title's
+// spinner turns through each frame). Except:
+// - While keys are waiting (typed ahead or pasted), the states they lead
+//   through are not drawn: they flash by unseen, as on the PC, and the state
+//   the console next waits in is what is drawn.
+// - Input that was waiting is never held up: after keys typed ahead (more than
+//   one since the console last stood) or standard input that was there before
+//   the console looked for it or came several bytes at once, a state is drawn
+//   but not held. (The states that standard input leads through are drawn:
+//   its bytes wait in the run time's buffer, out of the terminal's sight.)
+// - A screen being drawn (bulk_cells changed cells or more) is not drawn half
+//   built. A change of that size in one step (a clear, a scroll) is such a
+//   screen of its own, so a small change after it is a state again.
+class Pacer {
+public:
+    static constexpr int bulk_cells = 400;
+
+    struct Draw {
+        console::Frame frame;
+        bool hold;  // shown for a refresh before the console goes on
+    };
+
+    // A key taken from the keyboard.
+    void key_taken();
+    // Standard input can be read; `typed_ahead` when its bytes did not come
+    // one at a time as the console waited for them.
+    void standard_input_ready(bool typed_ahead);
+
+    // The console passed through `next`: the state before it, when that is
+    // to be drawn first. `keys_waiting` is asked only then.
+    std::optional<Draw> pass(const console::Frame& next, const std::function<bool()>& keys_waiting);
+
+    // A standing state, drawn now.
+    void stand(const console::Frame& frame);
+
+private:
+    // The last state passed, and the one before its changes began.
+    console::Frame latest_;
+    console::Frame before_;
+    int keys_since_stand_ = 0;
+    bool typed_ahead_ = false;
+};
+
+}  // namespace host
