@@ -50,11 +50,12 @@ std::string output_of(const std::string& command) {
 }
 
 // The shell command that runs the program in `directory` with the locale in
-// LANG alone, then prints after_run.
+// LANG alone, then prints after_run and keeps the terminal as the run left it
+// for a while.
 std::string program_command(const fs::path& directory, std::string_view term, std::string_view locale) {
     return "cd " + shell_quoted(directory.string()) + " && env -u LC_ALL -u LC_CTYPE TERM=" + std::string(term) +
            " LANG=" + std::string(locale) + " " + shell_quoted(APPLY_BINARY) + "; printf '\\n" +
-           std::string(after_run) + "\\n'";
+           std::string(after_run) + "\\n'; sleep 60";
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -179,15 +180,13 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
     return true;
 }
 
-// A detached tmux server of its own with one 80 x 25 pane, kept after its
-// command ends.
+// A detached tmux server of its own with one 80 x 25 pane.
 class TmuxPane {
 public:
     explicit TmuxPane(const std::string& command)
         : tmux_("env -u TMUX LC_ALL=C.UTF-8 tmux -L apply-e2e-" + std::to_string(getpid()) + "-" +
                 std::to_string(next_id()) + " -f /dev/null ") {
-        run(tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command) +
-            " \\; set-option remain-on-exit on >/dev/null 2>&1");
+        run(tmux_ + "new-session -d -x 80 -y 25 " + shell_quoted(command) + " >/dev/null 2>&1");
     }
     ~TmuxPane() { run(tmux_ + "kill-server >/dev/null 2>&1"); }
     TmuxPane(const TmuxPane&) = delete;
@@ -196,7 +195,11 @@ public:
     std::string text() const { return output_of(tmux_ + "capture-pane -p 2>/dev/null"); }
     std::vector<std::string> rows() const { return shown_rows(output_of(tmux_ + "capture-pane -p -e 2>/dev/null")); }
     void keys(const std::string& keys) const { run(tmux_ + "send-keys " + keys + " >/dev/null"); }
-    bool ended() const { return output_of(tmux_ + "display-message -p '#{pane_dead}'") == "1\n"; }
+    // The pane's modes as tmux keeps them.
+    std::string modes() const {
+        return output_of(tmux_ + "display-message -p 'cursor #{cursor_flag} wrap #{wrap_flag} keypad "
+                                 "#{keypad_flag} cursor keys #{keypad_cursor_flag} insert #{insert_flag}'");
+    }
     bool shows(std::string_view text) const {
         return eventually([&] { return this->text().find(text) != std::string::npos; });
     }
@@ -231,10 +234,14 @@ TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     ASSERT_TRUE(pane.shows(paused_text)) << pane.text();
     // Keys during the pause are discarded: one more until the run ends.
     ASSERT_TRUE(eventually([&] {
-        if (!pane.ended()) pane.keys("x");
-        return pane.ended();
+        const bool ended = pane.text().find(" END") != std::string::npos;
+        if (!ended) pane.keys("x");
+        return ended;
     })) << pane.text();
     EXPECT_TRUE(printed_plainly(pane.rows())) << pane.text();
+    // As a new pane has them: the cursor shown, autowrap on, the keypad and
+    // the cursor keys in their normal modes.
+    EXPECT_EQ(pane.modes(), "cursor 1 wrap 1 keypad 0 cursor keys 0 insert 0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InTmux,
