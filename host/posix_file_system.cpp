@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
+#include "host/signals.h"
 #include "host/utf8.h"
 
 namespace host {
@@ -32,6 +34,32 @@ long retried(Call call) {
         value = call();
     } while (value < 0 && errno == EINTR);
     return value;
+}
+
+// A call that may wait on a file or device (a pipe nobody reads, a terminal
+// whose output is stopped, a slow disk): the ending signals act at once
+// meanwhile, since the event loop cannot look at them. A stop waits until
+// the call is done, so that the terminal's own suspend handles it.
+template <typename Call>
+long interruptible(Call call) {
+    const bool deferred = signals::is_deferred();
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    signals::set_deferred(false);
+    const long value = call();
+    const int error = errno;
+    signals::set_deferred(deferred);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return value;
+}
+
+template <typename Call>
+long blocking(Call call) {
+    return interruptible([&] { return retried(call); });
 }
 
 FileKind kind_of_mode(mode_t mode) {
@@ -116,14 +144,14 @@ OsResult PosixFileSystem::open_for_writing(const std::string& path) {
 }
 
 OsResult PosixFileSystem::create_file(const std::string& path) {
-    const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); });
+    const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600); });
     if (handle < 0) return result_of(handle);
     ::close(static_cast<int>(handle));
     // The new name itself must survive a crash too: sync its directory.
     const std::string directory = path.substr(0, path.find_last_of('/') + 1);
     const long directory_handle = retried([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (directory_handle < 0) return {0, 0};
-    const long synced = ::fsync(static_cast<int>(directory_handle));
+    const long synced = blocking([&] { return ::fsync(static_cast<int>(directory_handle)); });
     const int error = errno;
     ::close(static_cast<int>(directory_handle));
     return synced < 0 && error != EINVAL ? OsResult{0, error} : OsResult{0, 0};
@@ -150,7 +178,7 @@ OsResult PosixFileSystem::set_raw(int handle) {
     }
     found_modes_.try_emplace(handle, settings);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
+    return result_of(blocking([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
 
 OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wanted) {
@@ -177,7 +205,7 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
         default: break;
     }
     if (::cfsetospeed(&settings, *speed) < 0 || ::cfsetispeed(&settings, *speed) < 0) return {-1, errno};
-    return result_of(retried([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
+    return result_of(blocking([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
 
 OsResult PosixFileSystem::read(int handle, std::span<char> buffer) {
@@ -185,21 +213,21 @@ OsResult PosixFileSystem::read(int handle, std::span<char> buffer) {
 }
 
 OsResult PosixFileSystem::write(int handle, std::string_view bytes) {
-    return result_of(retried([&] { return ::write(handle, bytes.data(), bytes.size()); }));
+    return result_of(blocking([&] { return ::write(handle, bytes.data(), bytes.size()); }));
 }
 
-OsResult PosixFileSystem::truncate(int handle) { return result_of(retried([&] { return ::ftruncate(handle, 0); })); }
+OsResult PosixFileSystem::truncate(int handle) { return result_of(blocking([&] { return ::ftruncate(handle, 0); })); }
 
-OsResult PosixFileSystem::sync(int handle) { return result_of(retried([&] { return ::fsync(handle); })); }
+OsResult PosixFileSystem::sync(int handle) { return result_of(blocking([&] { return ::fsync(handle); })); }
 
 OsResult PosixFileSystem::close(int handle) {
     if (const auto found = found_modes_.find(handle); found != found_modes_.end()) {
         // What is still queued goes out in the settings it was written for.
-        retried([&] { return ::tcsetattr(handle, TCSADRAIN, &found->second); });
+        blocking([&] { return ::tcsetattr(handle, TCSADRAIN, &found->second); });
         found_modes_.erase(found);
     }
     // The handle is released even when close reports a failure; never close it twice.
-    return result_of(::close(handle));
+    return result_of(interruptible([&] { return ::close(handle); }));
 }
 
 }  // namespace host

@@ -22,6 +22,8 @@ std::array<struct sigaction, max_signal> found{};
 std::array<bool, max_signal> taken{};
 int pipe_ends[2] = {-1, -1};
 volatile sig_atomic_t deferred = 0;
+// An ending signal put in the self-pipe and not yet taken from it.
+volatile sig_atomic_t waiting_ending = 0;
 
 // Back to the disposition found, then the signal again: it is delivered as
 // soon as the handler returns.
@@ -40,6 +42,7 @@ void relay(int sig) {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] const ssize_t n = write(pipe_ends[1], &byte, 1);
+    if (!is_event(sig)) waiting_ending = sig;
     errno = saved;
 }
 
@@ -109,13 +112,22 @@ bool is_event(int sig) {
 std::vector<int> take_pending() {
     std::vector<int> pending;
     if (pipe_ends[0] < 0) return pending;
+    waiting_ending = 0;
     unsigned char buffer[64];
     ssize_t n;
     while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) pending.insert(pending.end(), buffer, buffer + n);
     return pending;
 }
 
-void set_deferred(bool on) { deferred = on ? 1 : 0; }
+void set_deferred(bool on) {
+    deferred = on ? 1 : 0;
+    if (!on && waiting_ending != 0) {
+        restore_terminal();
+        end_by(waiting_ending);
+    }
+}
+
+bool is_deferred() { return deferred != 0; }
 
 void end_by(int sig) {
     struct sigaction action {};

@@ -30,8 +30,10 @@ bool is_event(int sig);
 // While deferred, the ending signals and SIGTSTP wait in the self-pipe for
 // the event loop (the terminal's); otherwise they act at once, after
 // restore_terminal() (host/terminal_setup.h). A loop that may block where it
-// does not read the self-pipe turns deferral off around the wait.
+// does not read the self-pipe turns deferral off around the wait; an ending
+// signal still waiting in the self-pipe then acts at once.
 void set_deferred(bool deferred);
+bool is_deferred();
 
 // Ends the process as `sig` does by default, or with exit status 0 when the
 // signal was found ignored.

@@ -225,17 +225,37 @@ bool Session::stopped() const {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
 }
 
-bool Session::waiting_for_input() const {
-    // The call the process is blocked in: its number, then its arguments.
-    std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
+namespace {
+
+// The call a process is blocked in: its number, then its first arguments;
+// none while it runs.
+struct SystemCall {
     long number = -1;
     std::uint64_t arguments[3] = {};
-    call >> number >> std::hex >> arguments[0] >> arguments[1] >> arguments[2];
+};
+
+std::optional<SystemCall> system_call(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    SystemCall call;
+    in >> call.number >> std::hex >> call.arguments[0] >> call.arguments[1] >> call.arguments[2];
+    if (!in) return std::nullopt;
+    return call;
+}
+
+}  // namespace
+
+bool Session::waiting_for_input() const {
+    const std::optional<SystemCall> call = system_call(program_);
     if (!call) return false;
 #ifdef SYS_poll
-    if (number == SYS_poll) return static_cast<int>(arguments[2]) < 0;
+    if (call->number == SYS_poll) return static_cast<int>(call->arguments[2]) < 0;
 #endif
-    return number == SYS_ppoll && arguments[2] == 0;
+    return call->number == SYS_ppoll && call->arguments[2] == 0;
+}
+
+bool Session::waiting_in_write() const {
+    const std::optional<SystemCall> call = system_call(program_);
+    return call && call->number == SYS_write;
 }
 
 bool Session::running() {

@@ -95,6 +95,8 @@ public:
     // Whether the program is blocked waiting for input with no time limit, as
     // when it waits for a key (not while it pauses or paces its output).
     bool waiting_for_input() const;
+    // Whether the program is blocked in a write right now.
+    bool waiting_in_write() const;
 
     // The pty's modes (as stty -g would show them) now, and as they were
     // before the program started.

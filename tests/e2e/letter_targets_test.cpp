@@ -1,13 +1,17 @@
 // What the letter is written to, through the real binary.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
 #include "support/spare_pty.h"
+#include "support/special_files.h"
 
 namespace e2e {
 namespace {
@@ -89,6 +93,71 @@ TEST(LetterTargets, TerminalDeviceGetsTheLetterAndItsSettingsBack) {
     EXPECT_TRUE(same_modes(device.modes(), found))
         << "modes " << describe_modes(device.modes()) << ", found " << describe_modes(found);
     EXPECT_TRUE(dir.entries().empty());
+    EXPECT_TRUE(terminal_as_found(s));
+}
+
+// Where a write waits: a terminal named as the letter's file whose output
+// is stopped, or standard output a full pipe whose reader does not read
+// (the copy of the typed name waits there).
+enum class Waits { stopped_terminal, full_pipe };
+
+// A run brought to a write that waits.
+struct WaitingRun {
+    TemporaryFolder dir;
+    SparePty device;
+    std::optional<testing_support::Fifo> pipe;
+    std::optional<Session> session;
+
+    explicit WaitingRun(Waits where) {
+        Options options;
+        std::string name = "board.app";
+        if (where == Waits::stopped_terminal) {
+            device.stop_output(true);
+            name = device.typed_path();
+        } else {
+            pipe.emplace(dir / "output");
+            pipe->fill();
+            options.stdout_path = (dir / "output").string();
+        }
+        session.emplace(options);
+        if (!reach_prompt(*session)) return;
+        session->send(name + "\r" + typed_answers());
+        session->wait_until([&] { return session->waiting_in_write(); });
+    }
+};
+
+// An ending signal ends a run whose write waits, within a fraction of a
+// second, the terminal given back.
+TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
+    for (const Waits where : {Waits::stopped_terminal, Waits::full_pipe}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+            WaitingRun run(where);
+            Session& s = *run.session;
+            ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
+            s.signal(sig);
+            const std::optional<Ending> end = s.wait_exit(500ms);
+            ASSERT_TRUE(end) << sigabbrev_np(sig) << " did not end the waiting write";
+            EXPECT_TRUE(end->killed_by(sig)) << end->describe();
+            EXPECT_TRUE(terminal_as_found(s)) << sigabbrev_np(sig);
+        }
+    }
+}
+
+// SIGINT, the Ctrl-Break stand-in, leaves a waiting write to the letter's
+// terminal alone: once the output goes on, the whole letter arrives and the
+// run ends as usual.
+TEST(LetterTargets, InterruptLeavesAWriteThatWaits) {
+    WaitingRun run(Waits::stopped_terminal);
+    Session& s = *run.session;
+    ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
+    s.signal(SIGINT);
+    s.pump(200ms);
+    EXPECT_TRUE(s.waiting_in_write());
+    run.device.stop_output(false);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_EQ(run.device.written(), letter);
     EXPECT_TRUE(terminal_as_found(s));
 }
 

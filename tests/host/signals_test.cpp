@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/signals.h"
 #include "host/terminal_setup.h"
@@ -109,6 +110,34 @@ TEST(Signals, BrokenPipeIsAFailedWrite) {
     ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
     EXPECT_EQ(WEXITSTATUS(child.status), 0);
     expect_given_back(child);
+}
+
+// An ending signal that came while deferred and is still in the self-pipe
+// acts as soon as deferral is turned off, as though it came then; an event,
+// or an ending signal the event loop has taken, does not.
+TEST(Signals, WaitingEndingActsWhenDeferralEnds) {
+    const Child waiting = run_child([] {
+        signals::set_deferred(true);
+        raise(SIGTERM);
+        signals::set_deferred(false);
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFSIGNALED(waiting.status)) << waiting.status;
+    EXPECT_EQ(WTERMSIG(waiting.status), SIGTERM);
+    expect_given_back(waiting);
+
+    const Child taken = run_child([] {
+        signals::set_deferred(true);
+        raise(SIGWINCH);
+        raise(SIGTERM);
+        if (signals::take_pending() != std::vector<int>{SIGWINCH, SIGTERM}) _exit(3);
+        raise(SIGWINCH);
+        signals::set_deferred(false);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(taken.status)) << taken.status;
+    EXPECT_EQ(WEXITSTATUS(taken.status), 0);
+    expect_given_back(taken);
 }
 
 // A signal found ignored is not taken over: it stays ignored.

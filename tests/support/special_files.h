@@ -21,7 +21,7 @@ namespace testing_support {
 // unless made without one.
 class Fifo {
 public:
-    explicit Fifo(const std::filesystem::path& path, bool with_reader = true) {
+    explicit Fifo(const std::filesystem::path& path, bool with_reader = true) : path_(path) {
         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
         if (with_reader) reader_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
@@ -31,6 +31,17 @@ public:
     Fifo(const Fifo&) = delete;
     Fifo& operator=(const Fifo&) = delete;
 
+    // Filled until a writer would have to wait: whatever comes next waits
+    // for the reader.
+    void fill() {
+        const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string block(4096, 'f');
+        for (const std::size_t size : {block.size(), std::size_t{1}}) {
+            while (::write(writer, block.data(), size) > 0) {
+            }
+        }
+        ::close(writer);
+    }
     // What writers have put into the pipe so far.
     std::string drain() {
         std::string bytes;
@@ -40,6 +51,7 @@ public:
     }
 
 private:
+    std::filesystem::path path_;
     int reader_ = -1;
 };
 
