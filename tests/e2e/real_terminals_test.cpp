@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -248,6 +250,47 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InTmux,
                          ::testing::ValuesIn(cases_for({{"tmux-256color", true}, {"screen", true},
                                                         {"vt100", false}, {"linux", true}})),
                          case_name);
+
+class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
+
+// A signal from outside ends the run on the form: the shell sees it ended by
+// that signal, the tty's modes are those the shell had (stty -g before and
+// after), and tmux has the pane back as a fresh one is: the cursor shown,
+// autowrap on, keypad and cursor keys in their normal modes. (A dead pane
+// hides its cursor: the shell waits on.)
+TEST_P(EndingSignalInTmux, GivesThePaneBack) {
+    if (!installed("tmux")) {
+        if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed on CI";
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TemporaryFolder directory;
+    const int sig = GetParam();
+    constexpr std::string_view plain = "cursor 1 wrap 1 keypad 0 cursor keys 0 insert 0\n";
+    TmuxPane pane("cd " + shell_quoted(fs::current_path().string()) +
+                  " && stty -g >before && TERM=tmux-256color LANG=C.UTF-8 sh -c 'echo $$ >pid; exec \"$0\"' " +
+                  shell_quoted(APPLY_BINARY) + "; echo \"status $?\"; stty -g >after; sleep 30");
+    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
+    pane.keys("x");
+    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
+    pane.keys("-l x.app");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    EXPECT_NE(pane.modes(), plain) << "the run's own modes were never set";
+
+    ASSERT_EQ(kill(std::stoi(read_file("pid")), sig), 0);
+    ASSERT_TRUE(pane.shows("status " + std::to_string(128 + sig))) << pane.text();
+    ASSERT_TRUE(eventually([] { return !read_file("after").empty(); }));
+    EXPECT_EQ(read_file("after"), read_file("before"));
+    EXPECT_EQ(pane.modes(), plain);
+    EXPECT_FALSE(fs::exists("X.APP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalInTmux,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGPWR, SIGRTMIN),
+                         [](const auto& info) {
+                             const int sig = info.param;
+                             return sig >= SIGRTMIN ? std::string("RTMIN") : std::string(sigabbrev_np(sig));
+                         });
 
 // GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
 // with hardcopy, which keeps no character set (a line-drawing q is a q): the

@@ -70,13 +70,6 @@ int typed_column(Stage stage) {
     return answer_column;
 }
 
-void expect_terminal_given_back(Session& s) {
-    EXPECT_TRUE(terminal_as_found(s));
-    EXPECT_TRUE(s.screen().cursor_visible());
-    const std::string& out = s.output();
-    EXPECT_NE(out.find("\033[?7h", out.rfind("\033[?7l")), std::string::npos) << "autowrap not given back";
-}
-
 // Every cell's character and colours, and the cursor.
 struct Snapshot {
     std::vector<Cell> cells;
@@ -133,7 +126,7 @@ TEST_P(EndingSignalInStage, GivesTheTerminalBackAndLeavesNoFile) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     EXPECT_TRUE(end->killed_by(sig)) << end->describe();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     const int column = typed_column(stage);
     EXPECT_EQ(s.screen().span(typed.row, column, column + static_cast<int>(typed.text.size()) - 1), typed.text);
     EXPECT_TRUE(dir.entries().empty());
@@ -176,7 +169,7 @@ TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     EXPECT_TRUE(end->exited(0)) << end->describe();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     EXPECT_TRUE(dir.entries().empty());
 }
 
@@ -233,7 +226,7 @@ void finish_form(Session& s, const TemporaryFolder& dir) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     const std::string letter = read_file(dir / "BOARD.APP");
     EXPECT_NE(letter.find("SysOp First Name   : Dana\r\nSysOp Last Name    : Wexler\r\nBBS Name           : answer 3\r\n"),
               std::string::npos)
@@ -294,7 +287,7 @@ TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
     EXPECT_TRUE(end->exited(0)) << end->describe();
     EXPECT_EQ(s.screen().row_text(10).substr(0, 51), "An error has occured, Abnormal program termination.");
     EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 61");
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"BOARD.APP"});
     const std::string letter = read_file(dir / "BOARD.APP");
     EXPECT_EQ(letter.size(), 1024u);
@@ -334,7 +327,7 @@ TEST(StandardOutputReaderGone, ALetterToItIsAFailedDevice) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 57") << s.screen().text();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     const std::string text = s.screen().text();
     EXPECT_NE(text.find("apply ended: "), std::string::npos) << text;
     EXPECT_EQ(text.find("apply ended: 141"), std::string::npos) << "ended by SIGPIPE";

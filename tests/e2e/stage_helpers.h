@@ -105,4 +105,21 @@ inline ::testing::AssertionResult terminal_as_found(Session& s) {
                                          << describe_modes(s.modes_before());
 }
 
+// The terminal as the run must leave it, whatever ended it: the modes found,
+// the cursor shown, the normal screen, and autowrap and the cursor keys'
+// normal mode set again after they were last changed.
+inline ::testing::AssertionResult terminal_given_back(Session& s) {
+    if (!same_modes(s.modes(), s.modes_before())) return terminal_as_found(s);
+    if (!s.screen().cursor_visible()) return ::testing::AssertionFailure() << "cursor hidden";
+    if (s.screen().alternate_screen_entered()) return ::testing::AssertionFailure() << "alternate screen entered";
+    const std::string& out = s.output();
+    if (out.find("\033[?7h", out.rfind("\033[?7l")) == std::string::npos) {
+        return ::testing::AssertionFailure() << "autowrap not given back";
+    }
+    if (out.find("\033[?1l", out.rfind("\033[?1h")) == std::string::npos) {
+        return ::testing::AssertionFailure() << "cursor keys left in application mode";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "e2e/harness.h"
+#include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
 #include "support/files.h"
 
@@ -15,15 +15,6 @@ namespace {
 constexpr std::string_view prompt = "What Should I call the application file";
 
 bool title_shown(Session& s) { return s.wait_for_text("Quorvane Application"); }
-
-void expect_terminal_given_back(Session& s) {
-    EXPECT_TRUE(same_modes(s.modes(), s.modes_before()))
-        << describe_modes(s.modes()) << " vs " << describe_modes(s.modes_before());
-    EXPECT_TRUE(s.screen().cursor_visible());
-    EXPECT_FALSE(s.screen().alternate_screen_entered());
-    const std::string& out = s.output();
-    EXPECT_NE(out.find("\033[?7h", out.rfind("\033[?7l")), std::string::npos) << "autowrap not given back";
-}
 
 class EndingSignal : public ::testing::TestWithParam<int> {};
 
@@ -35,7 +26,7 @@ TEST_P(EndingSignal, OnTheTitleScreenGivesTheTerminalBack) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     EXPECT_TRUE(end->killed_by(GetParam())) << end->describe();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
     // The last screen stays, the cursor on the console's cursor cell as last
     // shown: somewhere in the spinner's row or at the start of the next.
     EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
@@ -111,7 +102,7 @@ TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
     EXPECT_TRUE(s.wait_for_text(prompt));
     s.key("Enter");
     ASSERT_TRUE(s.wait_exit());
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
 }
 
 TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
@@ -159,7 +150,7 @@ TEST(Terminal, RedirectedStandardInputAndOutputStillDrawOnTheControllingTerminal
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
-    expect_terminal_given_back(s);
+    EXPECT_TRUE(terminal_given_back(s));
 }
 
 TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
