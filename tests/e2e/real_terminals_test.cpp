@@ -35,6 +35,13 @@ bool run(const std::string& command) { return std::system(command.c_str()) == 0;
 
 bool installed(const char* program) { return run("command -v " + std::string(program) + " >/dev/null 2>&1"); }
 
+// Whether `program` is there to test in; on CI its absence is a failure.
+bool available(const char* program, std::string_view name) {
+    if (installed(program)) return true;
+    if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is not installed on CI";
+    return false;
+}
+
 std::string shell_quoted(std::string_view text) {
     std::string out = "'";
     for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -213,10 +220,7 @@ private:
 class InTmux : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
-    if (!installed("tmux")) {
-        if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed on CI";
-        GTEST_SKIP() << "tmux is not installed";
-    }
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
     TemporaryFolder directory;
     TmuxPane pane(program_command(fs::current_path(), GetParam().term, GetParam().locale));
     ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
@@ -259,10 +263,7 @@ class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
 // autowrap on, keypad and cursor keys in their normal modes. (A dead pane
 // hides its cursor: the shell waits on.)
 TEST_P(EndingSignalInTmux, GivesThePaneBack) {
-    if (!installed("tmux")) {
-        if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed on CI";
-        GTEST_SKIP() << "tmux is not installed";
-    }
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
     TemporaryFolder directory;
     const int sig = GetParam();
     constexpr std::string_view plain = "cursor 1 wrap 1 keypad 0 cursor keys 0 insert 0\n";
@@ -346,10 +347,7 @@ private:
 class InScreen : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
-    if (!installed("screen")) {
-        if (std::getenv("CI") != nullptr) FAIL() << "GNU screen is not installed on CI";
-        GTEST_SKIP() << "GNU screen is not installed";
-    }
+    if (!available("screen", "GNU screen")) GTEST_SKIP() << "GNU screen is not installed";
     TemporaryFolder directory;
     ScreenWindow window(program_command(fs::current_path(), GetParam().term, GetParam().locale), GetParam().utf8);
     ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
