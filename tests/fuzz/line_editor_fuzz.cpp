@@ -10,14 +10,12 @@
 // bit 2: the function-key line is on), the start row and column, then either
 // keys, two bytes each (flags: bit 0 ends a burst, bit 1 an extended key; then
 // its character or scan code), or the bytes of standard input.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "console/key_source.h"
 #include "console/line_editor.h"
@@ -25,7 +23,9 @@
 #include "console/wiring.h"
 #include "host/posix_file_system.h"
 #include "runtime/run_error.h"
+#include "support/fake_ports.h"
 #include "support/fake_terminal.h"
+#include "support/memory_file.h"
 
 namespace {
 
@@ -37,14 +37,6 @@ constexpr KeyEvent enter{13, 28};
 void check(bool ok) {
     if (!ok) std::abort();
 }
-
-class PauseWatch : public runtime::SystemPort {
-public:
-    bool paused = false;
-    void take_over() override {}
-    void give_back() override {}
-    void pause_briefly() override { paused = true; }
-};
 
 // Bytes the key source can never put into the line.
 bool can_enter(std::uint8_t byte, bool from_standard_input) {
@@ -75,14 +67,6 @@ int scrolled_rows(const console::TextConsole& c, int start_row) {
     return marker - 1;
 }
 
-int memory_file(const std::string& bytes) {
-    const int fd = ::memfd_create("stdin", 0);
-    check(fd >= 0);
-    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    check(::lseek(fd, 0, SEEK_SET) == 0);
-    return fd;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,14 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Keys typed while the editor waits; the exit pause after a break is
     // answered with Enter.
     testing_support::FakeTerminal terminal;
-    PauseWatch system;
+    testing_support::FakeSystemPort system;
     host::PosixFileSystem file_system;
     runtime::Redirection redirection;
-    int input_fd = -1;
+    std::optional<testing_support::MemoryFile> input;
     if (from_standard_input) {
-        input_fd = memory_file(std::string(reinterpret_cast<const char*>(data), size));
+        input.emplace(std::string_view(reinterpret_cast<const char*>(data), size));
         redirection.input = true;
-        redirection.input_fd = input_fd;
+        redirection.input_fd = input->fd();
     } else {
         terminal.bursts.emplace_back();
         for (std::size_t i = 0; i + 1 < size; i += 2) {
@@ -135,9 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const runtime::RunError& e) {
         check(from_standard_input && e.code == runtime::err::input_past_end);
     }
-    if (input_fd >= 0) ::close(input_fd);
     // The last burst ends with Enter: only the exit pause waits past the script.
-    check(terminal.unscripted_waits == 0 || system.paused);
+    check(terminal.unscripted_waits == 0 || system.pauses > 0);
     for (const auto& wait : terminal.waits) check(!wait.visible || wait.cursor.column <= console::screen_columns);
     if (!returned) return 0;
 
