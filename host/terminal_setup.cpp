@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <csignal>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -79,12 +80,19 @@ void reassert_raw() {
 }
 
 void restore_terminal() {
-    if (!set_up.exchange(false)) return;
+    // A signal that would end the process meanwhile waits until the terminal is back.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const int saved_errno = errno;
-    write_restore_bytes();
-    // TCSANOW: a drain could wait for ever on a terminal that does not read.
-    tcsetattr(tty_fd, TCSANOW, &found);
+    if (set_up.exchange(false)) {
+        write_restore_bytes();
+        // TCSANOW: a drain could wait for ever on a terminal that does not read.
+        tcsetattr(tty_fd, TCSANOW, &found);
+    }
     errno = saved_errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace host

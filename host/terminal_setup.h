@@ -22,7 +22,8 @@ void reassert_raw();
 // Writes the restore bytes, waiting at most 200 ms for a terminal that does
 // not read, then puts the modes found back. The first call after a set-up
 // does it; later ones do nothing. Async-signal-safe: the signal handlers call
-// it as the normal end does.
+// it as the normal end does. Signals wait while it runs, so that a second one
+// cannot end the process half-way.
 void restore_terminal();
 
 }  // namespace host

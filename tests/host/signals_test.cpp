@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <type_traits>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +32,8 @@ std::string read_all(int fd) {
 }
 
 // A child process on a fresh pseudo-terminal; `body` runs in it after the
-// take-over and the set-up, and its status is what waitpid reports.
+// take-over and the set-up (given the terminal when it takes an int), and its
+// status is what waitpid reports.
 struct Child {
     int status = 0;
     termios found{};
@@ -48,7 +52,11 @@ Child run_child(Body body) {
     if (pid == 0) {
         signals::take_over();
         setup_terminal(slave, "\033[?25h<restored>");
-        body();
+        if constexpr (std::is_invocable_v<Body, int>) {
+            body(slave);
+        } else {
+            body();
+        }
         _exit(0);
     }
     waitpid(pid, &child.status, 0);
@@ -138,6 +146,27 @@ TEST(Signals, WaitingEndingActsWhenDeferralEnds) {
     ASSERT_TRUE(WIFEXITED(taken.status)) << taken.status;
     EXPECT_EQ(WEXITSTATUS(taken.status), 0);
     expect_given_back(taken);
+}
+
+// A second ending signal while the first gives the terminal back, which
+// waits on a terminal that does not read, comes after it: the modes are put
+// back whichever signal ends the process.
+TEST(Signals, SecondSignalWaitsForTheRestore) {
+    const Child child = run_child([](int tty) {
+        fcntl(tty, F_SETFL, fcntl(tty, F_GETFL) | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(tty, block.data(), block.size()) > 0) {
+        }
+        const itimerval soon{{0, 0}, {0, 50000}};
+        setitimer(ITIMER_REAL, &soon, nullptr);
+        raise(SIGTERM);
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.status;
+    EXPECT_TRUE(WTERMSIG(child.status) == SIGTERM || WTERMSIG(child.status) == SIGALRM) << WTERMSIG(child.status);
+    EXPECT_EQ(child.after.c_lflag, child.found.c_lflag);
+    EXPECT_EQ(child.after.c_iflag, child.found.c_iflag);
+    EXPECT_EQ(child.after.c_oflag, child.found.c_oflag);
 }
 
 // A signal found ignored is not taken over: it stays ignored.
