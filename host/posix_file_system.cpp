@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
+#include "host/device_modes.h"
 #include "host/signals.h"
 #include "host/utf8.h"
 
@@ -176,7 +177,7 @@ OsResult PosixFileSystem::set_raw(int handle) {
         if (errno == ENOTTY) return {0, 0};
         return {-1, errno};
     }
-    found_modes_.try_emplace(handle, settings);
+    keep_device_modes(handle, settings);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     return result_of(blocking([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
@@ -186,7 +187,7 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
     if (!speed) return {-1, EINVAL};
     termios settings{};
     if (::tcgetattr(handle, &settings) < 0) return {-1, errno};
-    found_modes_.try_emplace(handle, settings);
+    keep_device_modes(handle, settings);
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -221,10 +222,10 @@ OsResult PosixFileSystem::truncate(int handle) { return result_of(blocking([&] {
 OsResult PosixFileSystem::sync(int handle) { return result_of(blocking([&] { return ::fsync(handle); })); }
 
 OsResult PosixFileSystem::close(int handle) {
-    if (const auto found = found_modes_.find(handle); found != found_modes_.end()) {
+    if (const termios* found = kept_device_modes(handle)) {
         // What is still queued goes out in the settings it was written for.
-        blocking([&] { return ::tcsetattr(handle, TCSADRAIN, &found->second); });
-        found_modes_.erase(found);
+        blocking([&] { return ::tcsetattr(handle, TCSADRAIN, found); });
+        forget_device_modes(handle);
     }
     // The handle is released even when close reports a failure; never close it twice.
     return result_of(interruptible([&] { return ::close(handle); }));

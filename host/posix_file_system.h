@@ -1,9 +1,5 @@
 #pragma once
 
-#include <map>
-
-#include <termios.h>
-
 #include "host/terminal_caps.h"
 #include "runtime/file_system.h"
 
@@ -35,8 +31,6 @@ public:
 
 private:
     bool utf8_names_;
-    // The settings of each terminal device as found before it was set up.
-    std::map<int, termios> found_modes_;
 };
 
 }  // namespace host

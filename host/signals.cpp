@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/device_modes.h"
 #include "host/terminal_setup.h"
 
 namespace host::signals {
@@ -36,6 +37,7 @@ void act_as_found(int sig) {
 void relay(int sig) {
     if (!deferred && (sig == SIGTSTP || !is_event(sig))) {
         restore_terminal();
+        if (sig != SIGTSTP) give_back_device_modes();
         act_as_found(sig);
         return;
     }
@@ -50,6 +52,7 @@ void relay(int sig) {
 // disposition found; a crash signal sent by someone is raised again.
 void crash(int sig, siginfo_t* info, void*) {
     restore_terminal();
+    give_back_device_modes();
     sigaction(sig, &found[sig], nullptr);
     taken[sig] = false;
     if (info->si_code <= 0) raise(sig);
@@ -130,6 +133,7 @@ void set_deferred(bool on) {
 bool is_deferred() { return deferred != 0; }
 
 void end_by(int sig) {
+    give_back_device_modes();
     struct sigaction action {};
     if (taken[sig]) action = found[sig];
     else sigaction(sig, nullptr, &action);

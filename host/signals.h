@@ -35,8 +35,10 @@ bool is_event(int sig);
 void set_deferred(bool deferred);
 bool is_deferred();
 
-// Ends the process as `sig` does by default, or with exit status 0 when the
-// signal was found ignored.
+// Gives the letter's devices their settings back (host/device_modes.h) and
+// ends the process as `sig` does by default, or with exit status 0 when the
+// signal was found ignored. The signal handlers that end the run give the
+// devices back too.
 [[noreturn]] void end_by(int sig);
 // Stops the process as SIGTSTP does; returns once it is continued.
 void stop_process();

@@ -105,6 +105,7 @@ enum class Waits { stopped_terminal, full_pipe };
 struct WaitingRun {
     TemporaryFolder dir;
     SparePty device;
+    const termios device_found = device.modes();
     std::optional<testing_support::Fifo> pipe;
     std::optional<Session> session;
 
@@ -127,7 +128,7 @@ struct WaitingRun {
 };
 
 // An ending signal ends a run whose write waits, within a fraction of a
-// second, the terminal given back.
+// second, the terminal given back, and the letter's device too.
 TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
     for (const Waits where : {Waits::stopped_terminal, Waits::full_pipe}) {
         for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
@@ -139,7 +140,23 @@ TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
             ASSERT_TRUE(end) << sigabbrev_np(sig) << " did not end the waiting write";
             EXPECT_TRUE(end->killed_by(sig)) << end->describe();
             EXPECT_TRUE(terminal_as_found(s)) << sigabbrev_np(sig);
+            EXPECT_TRUE(same_modes(run.device.modes(), run.device_found))
+                << "device modes " << describe_modes(run.device.modes()) << ", found "
+                << describe_modes(run.device_found);
         }
+    }
+}
+
+// The terminal going away ends a run whose write waits, by SIGHUP.
+TEST(LetterTargets, HangUpEndsAWriteThatWaits) {
+    for (const Waits where : {Waits::stopped_terminal, Waits::full_pipe}) {
+        WaitingRun run(where);
+        Session& s = *run.session;
+        ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
+        s.hang_up();
+        const std::optional<Ending> end = s.wait_exit(500ms);
+        ASSERT_TRUE(end) << "the hang-up did not end the waiting write";
+        EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
     }
 }
 
