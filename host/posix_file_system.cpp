@@ -58,6 +58,7 @@ long interruptible(Call call) {
     return value;
 }
 
+// An interruptible call, repeated when a signal the run goes on after interrupted it.
 template <typename Call>
 long blocking(Call call) {
     return interruptible([&] { return retried(call); });
@@ -145,6 +146,7 @@ OsResult PosixFileSystem::open_for_writing(const std::string& path) {
 }
 
 OsResult PosixFileSystem::create_file(const std::string& path) {
+    // Without waiting, should a pipe have taken the name meanwhile.
     const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600); });
     if (handle < 0) return result_of(handle);
     ::close(static_cast<int>(handle));
