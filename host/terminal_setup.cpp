@@ -51,9 +51,7 @@ void write_restore_bytes() {
     }
 }
 
-}  // namespace
-
-bool setup_terminal(int fd, std::string_view restore_bytes) {
+bool take_terminal(int fd) {
     set_up = false;
     termios modes{};
     if (tcgetattr(fd, &modes) != 0) return false;
@@ -66,14 +64,23 @@ bool setup_terminal(int fd, std::string_view restore_bytes) {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
-    std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
     // Armed first: a signal between the two puts back what is still there.
     set_up = true;
     if (tcsetattr(fd, TCSANOW, &raw) == 0) return true;
     set_up = false;
     return false;
 }
+
+}  // namespace
+
+bool setup_terminal(int fd, std::string_view restore_bytes) {
+    set_up = false;
+    restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
+    std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
+    return take_terminal(fd);
+}
+
+bool retake_terminal() { return tty_fd >= 0 && take_terminal(tty_fd); }
 
 void reassert_raw() {
     if (set_up) tcsetattr(tty_fd, TCSANOW, &raw);

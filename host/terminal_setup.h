@@ -15,6 +15,11 @@ namespace host {
 // when the modes cannot be read or set; nothing is changed then.
 bool setup_terminal(int fd, std::string_view restore_bytes);
 
+// After the process's own stop, which gave the terminal back: the modes found
+// noted afresh (the shell may have changed them) and raw input again, with
+// the same restore bytes. False (errno set) as for setup_terminal.
+bool retake_terminal();
+
 // Raw input again, the modes found kept, after someone else changed the modes
 // while the process was stopped.
 void reassert_raw();

@@ -244,8 +244,7 @@ void TtyTerminal::resize() {
 void TtyTerminal::suspend() {
     hand_back();
     signals::stop_process();
-    // Continued: the shell may have changed the modes meanwhile; note them afresh.
-    setup_terminal(tty_->fd(), renderer_.restore_bytes());
+    retake_terminal();
     take_signals();
     std::erase(signals_, SIGCONT);
     const Size size = size_of(*tty_);

@@ -282,6 +282,8 @@ termios Session::modes() const {
     return modes;
 }
 
+void Session::set_modes(const termios& modes) { tcsetattr(master_, TCSANOW, &modes); }
+
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&

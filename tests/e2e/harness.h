@@ -102,6 +102,8 @@ public:
     // before the program started.
     termios modes() const;
     const termios& modes_before() const { return modes_before_; }
+    // Sets the pty's modes, as stty run by the shell does.
+    void set_modes(const termios& modes);
 
     // Everything the program wrote.
     const std::string& output() const { return output_; }

@@ -267,6 +267,29 @@ TEST(FieldEntry, StopAndContinueFromOutsideGiveTheTerminalBackAndRepaint) {
     finish_form(s, dir);
 }
 
+// Modes the shell sets while the run is stopped (stty erase ^H -echoctl,
+// say) are the ones the run gives back when it ends.
+TEST(FieldEntry, ModesSetWhileStoppedAreTheOnesGivenBack) {
+    TemporaryFolder dir;
+    Options options;
+    options.job_control = true;
+    Session s(options);
+    reach(s, Stage::field);
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "never stopped";
+    termios shell = s.modes();
+    shell.c_cc[VERASE] = 0x08;
+    shell.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    s.set_modes(shell);
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return !same_modes(s.modes(), shell); })) << "not raw again";
+    s.signal(SIGTERM);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->killed_by(SIGTERM)) << end->describe();
+    EXPECT_TRUE(same_modes(s.modes(), shell)) << describe_modes(s.modes()) << ", set " << describe_modes(shell);
+}
+
 // A file-size limit of 1024 bytes on a letter of 1388: the disk is full at
 // the close, after two buffers. The program's report shows 61, the file holds
 // the two buffers, the terminal is given back.
