@@ -10,11 +10,12 @@ namespace host {
 // Which of the console's states the display shows, and which stay on it for
 // a display refresh before the next replaces them.
 //
-// A standing state (the console waits for a key or for input next, pauses or
-// ends) is always drawn at once. A passing state that the next would change
-// again in a cell it changed is drawn first and shown for one refresh, so
-// that every state of a cell is seen while nothing is typed (the title's
-// spinner turns through each frame). Except:
+// A standing state (the console waits for a key or for input next, or has
+// written standard output) is always drawn at once. A passing state that the
+// next would change again in a cell it changed is drawn first and shown for
+// one refresh (or until a key is typed), so that every state of a cell is
+// seen while nothing is typed (the title's spinner turns through each frame).
+// Except:
 // - While keys are waiting (typed ahead or pasted), the states they lead
 //   through are not drawn: they flash by unseen, as on the PC, and the state
 //   the console next waits in is what is drawn.

@@ -171,8 +171,10 @@ void TtyTerminal::write(std::string_view bytes) {
 void TtyTerminal::wait_refresh() {
     const auto until = last_draw_ + refresh;
     while (steady_clock::now() < until) {
-        pollfd fd{signals::pipe_fd(), POLLIN, 0};
-        if (::poll(&fd, 1, milliseconds_until(until)) > 0) {
+        pollfd fds[2] = {{signals::pipe_fd(), POLLIN, 0}, {tty_->fd(), POLLIN, 0}};
+        if (::poll(fds, 2, milliseconds_until(until)) > 0) {
+            // A key typed ends the hold: keys are never kept waiting for it.
+            if (fds[1].revents != 0) return;
             take_signals();
             act_on_signals();
         }

@@ -17,8 +17,8 @@ namespace host {
 
 // The console shown on the controlling terminal and its keys read from it.
 // Which states are drawn, and which are held for a refresh, the Pacer
-// decides (host/pacing.h); a hold sleeps, and keys typed meanwhile wait in
-// the tty.
+// decides (host/pacing.h); a hold sleeps until the refresh has passed or a
+// key is typed.
 class TtyTerminal final : public console::Terminal {
 public:
     // The terminal, or none when the process has no controlling terminal.
