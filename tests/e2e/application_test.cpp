@@ -59,18 +59,6 @@ void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<s
     }
 }
 
-TEST(Application, TypedAheadRunWritesTheLetterOverAnOldFileAndLeavesABlankScreen) {
-    ASSERT_FALSE(letter.empty()) << "no fixture " << fixture("letter.txt");
-    TemporaryFolder dir;
-    // A longer file of the name: its content must not survive.
-    write_file(dir / "BOARD.APP", std::string(2000, 'x'));
-    Session s;
-    ASSERT_TRUE(reach_prompt(s));
-    // Everything at once: keys typed ahead wait for the read that takes them.
-    s.send("board.app\r" + typed_answers());
-    expect_written_and_ended(s, dir, {"BOARD.APP"});
-}
-
 // While keys typed ahead wait, the states they pass through are not drawn:
 // the first answer reaches the terminal only in its finished white, never
 // while it is typed.
@@ -104,8 +92,10 @@ struct Typing {
     bool last_enter_alone;
 };
 
-void answer(Session& s, const Typing& typing) {
-    const std::string keys = typed_answers();
+// Past the prompt with `name`, then the answers.
+void answer(Session& s, std::string_view name, const Typing& typing) {
+    ASSERT_TRUE(reach_prompt(s));
+    const std::string keys = std::string(name) + "\r" + typed_answers();
     if (!typing.last_enter_alone) {
         s.send(keys);
         return;
@@ -119,12 +109,13 @@ void answer(Session& s, const Typing& typing) {
 
 class WriterStates : public ::testing::TestWithParam<Typing> {};
 
-TEST_P(WriterStates, EachStatusTextIsDrawn) {
+TEST_P(WriterStates, WritesTheLetterOverAnOldFileAndLeavesABlankScreen) {
+    ASSERT_FALSE(letter.empty()) << "no fixture " << fixture("letter.txt");
     TemporaryFolder dir;
+    // A longer file of the name: its content must not survive.
+    write_file(dir / "BOARD.APP", std::string(2000, 'x'));
     Session s;
-    ASSERT_TRUE(reach_prompt(s));
-    s.send("board.app\r");
-    answer(s, GetParam());
+    answer(s, "board.app", GetParam());
     expect_written_and_ended(s, dir, {"BOARD.APP"});
 }
 
@@ -133,9 +124,7 @@ TEST_P(WriterStates, EachStatusTextIsDrawn) {
 TEST_P(WriterStates, FinishedApplicationIsDrawnAfterTheLetterOnTheScreen) {
     TemporaryFolder dir;
     Session s;
-    ASSERT_TRUE(reach_prompt(s));
-    s.send("SCRN:\r");
-    answer(s, GetParam());
+    answer(s, "SCRN:", GetParam());
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(0)) << end->describe();
