@@ -267,6 +267,64 @@ Costs dialog_whole_runs(int runs, const std::string& script) {
     });
 }
 
+// ---- Input already waiting ---------------------------------------------------------
+
+constexpr int settle_runs = 5;
+
+// Milliseconds from sending `keys` at once until `settled` holds.
+std::optional<double> settle_ms(e2e::Session& s, const std::string& keys, const std::function<bool()>& settled) {
+    const auto start = Clock::now();
+    s.send(keys);
+    if (!s.wait_until(settled, 30s)) return std::nullopt;
+    return duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// 20 KB pasted into the first field (letters, a Backspace after every 31),
+// then Enter: until the cursor waits in the second. Once the line is full,
+// each Backspace and the letters after it change the same cell again. The
+// slowest of the runs.
+std::optional<double> paste_into_field() {
+    std::string keys;
+    while (keys.size() < 20 * 1024) keys += keys.size() % 32 == 31 ? '\x7f' : static_cast<char>('a' + keys.size() % 26);
+    keys += '\r';
+    std::vector<double> ms;
+    for (int i = 0; i < settle_runs; ++i) {
+        e2e::Session s;
+        if (!apply_to_form(s, "PASTE.APP")) return std::nullopt;
+        const std::optional<double> t =
+            settle_ms(s, keys, [&] { return cursor_at(s.screen(), first_answer_row + 1, answer_column); });
+        if (!t) return fail("apply: the paste did not settle");
+        ms.push_back(*t);
+    }
+    return *std::max_element(ms.begin(), ms.end());
+}
+
+// 300 names refused at the prompt (two items each), then an empty one: until
+// the parting message shows. The slowest of the runs.
+std::optional<double> malformed_names() {
+    std::string keys;
+    for (int i = 0; i < 300; ++i) keys += "a,b\r";
+    keys += '\r';
+    std::vector<double> ms;
+    for (int i = 0; i < settle_runs; ++i) {
+        e2e::Session s;
+        if (!s.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
+        s.send("x");
+        if (!s.wait_until([&] { return cursor_at(s.screen(), 2, 2); })) return fail("apply: no file-name prompt");
+        const std::optional<double> t =
+            settle_ms(s, keys, [&] { return s.screen().text().find("Your loss.") != std::string::npos; });
+        if (!t) return fail("apply: the names did not settle");
+        ms.push_back(*t);
+        s.wait_exit();
+    }
+    return *std::max_element(ms.begin(), ms.end());
+}
+
+struct Waiting {
+    double paste_ms = 0;
+    double names_ms = 0;
+};
+
 // ---- The table ------------------------------------------------------------------------
 
 // One row: apply's figure, its bound, its goal and the peer's figure.
@@ -299,7 +357,8 @@ void print(const Row& r) {
                 bound.c_str(), ratio.c_str(), r.goal.c_str(), mark(r.met), peer.c_str(), mark(ahead));
 }
 
-std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs) {
+std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs,
+                       const Waiting& waiting) {
     const Spread echo_us = spread(typed.echo.latency_us);
     const Spread app_us = spread(typed.apply.latency_us);
     const Spread app_bytes = spread(typed.apply.bytes);
@@ -341,10 +400,12 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
          rest.cpu_share < 0.01, std::nullopt, "", false},
         {"title screen at rest, terminal output", "%.0f B/s", rest.bytes_per_second, 0.0, "", "< 2048 B/s",
          rest.bytes_per_second < 2048, std::nullopt, "", false},
-        {"whole run typed ahead, wall, median", "%.1f ms", app_runs.wall_ms.median, std::nullopt, "", "-",
-         std::nullopt, of_runs(peer_runs.wall_ms, &Spread::median), "", false},
-        {"whole run typed ahead, wall, 99th percentile", "%.1f ms", app_runs.wall_ms.p99, std::nullopt, "", "-",
-         std::nullopt, of_runs(peer_runs.wall_ms, &Spread::p99), "", false},
+        {"whole run typed ahead, wall, median", "%.1f ms", app_runs.wall_ms.median, 2 * app_runs.cpu_ms.median,
+         " (2x its CPU)", "<= 2x its CPU", app_runs.wall_ms.median <= 2 * app_runs.cpu_ms.median,
+         of_runs(peer_runs.wall_ms, &Spread::median), "", true},
+        {"whole run typed ahead, wall, 99th percentile", "%.1f ms", app_runs.wall_ms.p99, 2 * app_runs.cpu_ms.p99,
+         " (2x its CPU)", "<= 2x its CPU", app_runs.wall_ms.p99 <= 2 * app_runs.cpu_ms.p99,
+         of_runs(peer_runs.wall_ms, &Spread::p99), "", true},
         {"whole run typed ahead, CPU, median", "%.1f ms", app_runs.cpu_ms.median, std::nullopt, "", "< 50 ms",
          app_runs.cpu_ms.median < 50, of_runs(peer_runs.cpu_ms, &Spread::median), "", true},
         {"whole run typed ahead, CPU, 99th percentile", "%.1f ms", app_runs.cpu_ms.p99, std::nullopt, "", "< 50 ms",
@@ -355,6 +416,10 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
         {"whole run typed ahead, peak resident memory, 99th percentile", "%.2f MiB", app_runs.maxrss_kb.p99 * mib,
          std::nullopt, "", "< 8 MiB", app_runs.maxrss_kb.p99 < 8192, of_runs(peer_runs.maxrss_kb, &Spread::p99, mib),
          "", true},
+        {"20 KB pasted into a field and Enter, until settled, slowest of 5 runs", "%.1f ms", waiting.paste_ms,
+         std::nullopt, "", "< 500 ms", waiting.paste_ms < 500, std::nullopt, "", false},
+        {"300 malformed names at the prompt, until settled, slowest of 5 runs", "%.1f ms", waiting.names_ms,
+         std::nullopt, "", "< 1000 ms", waiting.names_ms < 1000, std::nullopt, "", false},
     };
 }
 
@@ -372,14 +437,17 @@ int main(int argc, char** argv) {
     const std::optional<Rest> rest = title_at_rest(3.0);
     std::fprintf(stderr, "whole runs typed ahead...\n");
     const Costs app_runs = apply_whole_runs(runs);
+    std::fprintf(stderr, "a paste and malformed names...\n");
+    const std::optional<double> paste_ms = paste_into_field();
+    const std::optional<double> names_ms = malformed_names();
     const Costs peer_runs = dialog ? dialog_whole_runs(runs, *dialog) : Costs{};
-    if (!typed || !rest || app_runs.done == 0) return 1;
+    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms) return 1;
 
     std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores\n\n",
                 typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : table(*typed, *rest, app_runs, peer_runs)) print(r);
+    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms})) print(r);
     if (app_runs.failed > 0 || peer_runs.failed > 0) {
         std::printf("\n%d runs of apply and %d of dialog did not end as expected and are left out\n", app_runs.failed,
                     peer_runs.failed);
