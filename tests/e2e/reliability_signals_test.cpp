@@ -176,6 +176,53 @@ TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
 INSTANTIATE_TEST_SUITE_P(Stages, InterruptInStage, ::testing::Values(Stage::prompt, Stage::field),
                          [](const auto& info) { return stage_name(info.param); });
 
+struct PauseSignal {
+    bool past_pause;  // while the key is awaited, or during the pause before it
+    int sig;
+};
+
+void PrintTo(const PauseSignal& c, std::ostream* out) {
+    *out << (c.past_pause ? "awaiting the key " : "in the pause ") << signal_name(c.sig);
+}
+
+class EndingSignalAtExitPause : public ::testing::TestWithParam<PauseSignal> {};
+
+// After Ctrl-Break, during the exit pause or while its key is awaited, an
+// ending signal still ends the run as its default does, the terminal given
+// back and the report left on screen.
+TEST_P(EndingSignalAtExitPause, GivesTheTerminalBack) {
+    const auto [past_pause, sig] = GetParam();
+    TemporaryFolder dir;
+    Session s;
+    reach(s, Stage::field);
+    s.signal(SIGINT);
+    ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << s.screen().text();
+    if (past_pause) {
+        ASSERT_TRUE(past_exit_pause(s));
+    }
+    s.signal(sig);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->killed_by(sig)) << end->describe();
+    EXPECT_TRUE(terminal_given_back(s));
+    EXPECT_EQ(s.screen().span(5, answer_column, answer_column + 9), "Wex*Break*");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+std::vector<PauseSignal> pause_signals() {
+    std::vector<PauseSignal> cases;
+    for (const bool past_pause : {false, true}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN}) cases.push_back({past_pause, sig});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EndingSignalAtExitPause, ::testing::ValuesIn(pause_signals()),
+                         [](const auto& info) {
+                             return (info.param.past_pause ? "AwaitingTheKey" : "InThePause") +
+                                    signal_name(info.param.sig);
+                         });
+
 struct HangUpCase {
     Stage stage;
     bool hangup_ignored;
