@@ -404,14 +404,31 @@ TEST(StandardOutputReaderGone, ALetterToItIsAFailedDevice) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-class OpenFilesLimit : public ::testing::TestWithParam<int> {};
+// A limit on open files: set by the harness for the program alone, or by
+// prlimit as a user types it.
+struct FilesLimit {
+    int limit;
+    bool by_prlimit;
+};
+
+void PrintTo(const FilesLimit& c, std::ostream* out) {
+    *out << (c.by_prlimit ? "prlimit --nofile=" : "limit ") << c.limit;
+}
+
+class OpenFilesLimit : public ::testing::TestWithParam<FilesLimit> {};
 
 // Too few descriptors for the terminal and the signal pipe that gives it back
 // (4: the terminal's opens, the pipe's do not; 5: the pipe's second end does
 // not): one line on standard error, status 2, the terminal untouched.
 TEST_P(OpenFilesLimit, IsSaidBeforeTheTerminalIsTouched) {
+    const auto [limit, by_prlimit] = GetParam();
     Options options;
-    options.open_files_limit = GetParam();
+    if (by_prlimit) {
+        options.binary = "/usr/bin/prlimit";
+        options.arguments = {"--nofile=" + std::to_string(limit), APPLY_BINARY};
+    } else {
+        options.open_files_limit = limit;
+    }
     Session s(options);
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
@@ -420,7 +437,11 @@ TEST_P(OpenFilesLimit, IsSaidBeforeTheTerminalIsTouched) {
     EXPECT_TRUE(terminal_as_found(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Descriptors, OpenFilesLimit, ::testing::Values(4, 5));
+INSTANTIATE_TEST_SUITE_P(Descriptors, OpenFilesLimit,
+                         ::testing::Values(FilesLimit{4, false}, FilesLimit{5, false}, FilesLimit{5, true}),
+                         [](const auto& info) {
+                             return (info.param.by_prlimit ? "Prlimit" : "Limit") + std::to_string(info.param.limit);
+                         });
 
 }  // namespace
 }  // namespace e2e
