@@ -36,9 +36,6 @@ public:
     std::deque<Burst> bursts;
     // Looks at the keyboard that find nothing, before `typed` is there.
     int idle_looks = 0;
-    // Runs when the console waits for input on a file descriptor that has
-    // none yet; it must make some readable.
-    std::function<void()> on_input_wait;
     // Sees every frame presented.
     std::function<void(const console::Frame&, console::Moment)> watch;
 
@@ -86,11 +83,11 @@ public:
         queue.insert(queue.end(), burst.keys.begin(), burst.keys.end());
     }
     void bell() override { ++bells; }
+    // Redirected input in the tests is a file, readable at once.
     bool readable(int fd, bool wait) override {
-        if (ready(fd) || !wait) return ready(fd);
-        if (!on_input_wait) throw std::logic_error("waited for input the test did not give");
-        on_input_wait();
-        return true;
+        const bool now = ready(fd);
+        if (wait && !now) throw std::logic_error("waited for input the test did not give");
+        return now;
     }
     void release(const console::Frame& frame) override {
         shown = frame;
