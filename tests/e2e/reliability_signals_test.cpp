@@ -147,6 +147,27 @@ INSTANTIATE_TEST_SUITE_P(Stages, EndingSignalInStage, ::testing::ValuesIn(ending
     return stage_name(info.param.stage) + signal_name(info.param.sig);
 });
 
+class CrashSignal : public ::testing::TestWithParam<int> {};
+
+// A crash signal sent while a field is typed: the handler gives the terminal
+// back, then the signal acts as it would have (in a sanitized build, the
+// sanitizer's report on the screen ends the process instead).
+TEST_P(CrashSignal, GivesTheTerminalBackFromTheHandler) {
+    const int sig = GetParam();
+    TemporaryFolder dir;
+    Session s;
+    reach(s, Stage::field);
+    s.signal(sig);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_FALSE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(terminal_given_back(s));
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+                         [](const auto& info) { return signal_name(info.param); });
+
 class InterruptInStage : public ::testing::TestWithParam<Stage> {};
 
 // SIGINT while a line is typed is Ctrl-Break: "*Break*" right after the text,
