@@ -46,7 +46,7 @@ void application_writer(Services& s, const std::string& file_name, const Applica
     c.set_color(7, 0);
     c.clear_screen();
     c.locate(23, 1);
-    end_program(s.rt);
+    end_program(s.rt, runtime::Outcome::done);
 }
 
 }  // namespace apply

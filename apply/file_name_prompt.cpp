@@ -13,7 +13,7 @@ std::string file_name_prompt(Services& s) {
     std::string name = s.input.read_item("", false, true);
     if (name.empty()) {
         s.console.write_line("So you dont want to fill it out?  Your loss.");
-        end_program(s.rt);
+        end_program(s.rt, runtime::Outcome::given_up);
     }
     return name;
 }

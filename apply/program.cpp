@@ -1,15 +1,38 @@
 #include "apply/program.h"
 
+#include <string>
+
 #include "apply/application_writer.h"
 #include "apply/field_entry.h"
 #include "apply/file_name_prompt.h"
 #include "apply/form_screen.h"
 #include "apply/numbered_lines.h"
 #include "apply/title_screen.h"
+#include "runtime/message_table.h"
 
 namespace apply {
+namespace {
 
-void end_program(runtime::RunTime& rt) {
+// What standard error is told when the screen is not seen: why no letter was written.
+std::string ending_line(const runtime::RunTime& rt) {
+    const std::uint16_t code = rt.outcome_code();
+    switch (rt.outcome()) {
+        case runtime::Outcome::done:
+            return {};
+        case runtime::Outcome::given_up:
+            return code == runtime::break_code ? "apply: break: no letter written"
+                                               : "apply: empty file name: no letter written";
+        case runtime::Outcome::failed:
+            return "apply: error " + std::to_string(runtime::code_number(code)) + ": " +
+                   std::string(runtime::message_text(code));
+    }
+    return {};
+}
+
+}  // namespace
+
+void end_program(runtime::RunTime& rt, runtime::Outcome outcome) {
+    rt.note_outcome(outcome);
     rt.set_current_error(0);
     rt.close_run();
 }
@@ -23,11 +46,11 @@ void error_report(Services& s) {
     s.console.set_color(12, 0);
     s.console.write_number(static_cast<std::int16_t>(runtime::code_number(s.rt.current_error())));
     s.console.set_color(7, 0);
-    end_program(s.rt);
+    end_program(s.rt, runtime::Outcome::failed);
 }
 
 int run_program(Services& s) {
-    return s.rt.run([&s] {
+    const runtime::Outcome outcome = s.rt.run([&s] {
         s.rt.install_error_trap([&s] { error_report(s); });
         // The command line has no effect on a run.
         title_screen(s.console);
@@ -36,6 +59,10 @@ int run_program(Services& s) {
         const ApplicationAnswers answers = field_entry(s);
         application_writer(s, file_name, answers);
     });
+    if (outcome != runtime::Outcome::done && s.rt.redirection().error) {
+        s.rt.system().write_standard_error(ending_line(s.rt));
+    }
+    return static_cast<int>(outcome);
 }
 
 }  // namespace apply

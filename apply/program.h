@@ -13,11 +13,14 @@ struct Services {
     runtime::RunTime& rt;
 };
 
-// The whole program: error trap, then the stages in order. Returns the exit code.
+// The whole program: error trap, then the stages in order. Returns the exit
+// status: 0 with the letter written, 1 without a letter at the user's choice
+// (an empty file name, a break), 2 after a failure report. An ending other
+// than the letter is also told on standard error when the screen is not.
 int run_program(Services& services);
 
-// The single way a run ends.
-[[noreturn]] void end_program(runtime::RunTime& rt);
+// The single way a run ends, with how it ended.
+[[noreturn]] void end_program(runtime::RunTime& rt, runtime::Outcome outcome);
 
 // The program's own report of a failure; ends the run.
 [[noreturn]] void error_report(Services& services);

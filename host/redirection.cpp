@@ -14,6 +14,7 @@ runtime::Redirection standard_redirection() {
     runtime::Redirection redirection;
     redirection.input = !is_controlling_terminal(0);
     redirection.output = !is_controlling_terminal(1);
+    redirection.error = !is_controlling_terminal(2);
     return redirection;
 }
 

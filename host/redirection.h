@@ -4,8 +4,9 @@
 
 namespace host {
 
-// Standard input and output count as redirected unless each is the
-// controlling terminal itself (not merely some terminal).
+// Standard input, output and error count as redirected unless each is the
+// controlling terminal itself (not merely some terminal), on which the
+// screen is drawn.
 runtime::Redirection standard_redirection();
 
 // Whether `fd` is the process's controlling terminal.

@@ -24,19 +24,23 @@ public:
 };
 
 // What the run time takes over from the operating system at start-up and
-// gives back at the end, and the exit pause's wait.
+// gives back at the end, the exit pause's wait, and standard error.
 class SystemPort {
 public:
     virtual ~SystemPort() = default;
     virtual void take_over() = 0;
     virtual void give_back() = 0;
     virtual void pause_briefly() = 0;
+    // One line for whoever started the run; `line` has no line end.
+    virtual void write_standard_error(std::string_view line) = 0;
 };
 
-// Whether standard input and output are the console, noted at start-up.
+// Whether standard input, output and error are the console, noted at start-up.
 struct Redirection {
     bool input = false;
     bool output = false;
+    // Standard error is redirected unless the screen is drawn on it.
+    bool error = false;
     int input_fd = 0;
     int output_fd = 1;
 };

@@ -55,6 +55,7 @@ void report_break(RunTime& rt) {
     rt.console().discard_keys();
     rt.standard_output().write(message_text(break_code));
     rt.set_current_error(break_code);
+    rt.note_outcome(Outcome::given_up, break_code);
     rt.close_run();
 }
 

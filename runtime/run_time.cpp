@@ -15,7 +15,7 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
       input_(file_system, redirection.input_fd),
       files_(file_system, console, output_) {}
 
-int RunTime::run(const std::function<void()>& program) {
+Outcome RunTime::run(const std::function<void()>& program) {
     system_.take_over();
     taken_over_ = true;
     std::optional<RunError> failure;
@@ -24,7 +24,7 @@ int RunTime::run(const std::function<void()>& program) {
     } catch (const RunError& e) {
         failure = e;
     } catch (const ProgramExit&) {
-        return 0;
+        return outcome_;
     }
     // The program ends only through close_run; a failure goes to the trap,
     // and a failure in the trap or in close_run to the report.
@@ -36,16 +36,23 @@ int RunTime::run(const std::function<void()>& program) {
         } catch (const RunError& e) {
             failure = e;
         } catch (const ProgramExit&) {
-            return 0;
+            return outcome_;
         }
     }
-    return 0;
+    return outcome_;
 }
 
 void RunTime::install_error_trap(std::function<void()> handler) { handler_ = std::move(handler); }
 
+void RunTime::note_outcome(Outcome outcome, std::uint16_t code) {
+    if (outcome <= outcome_) return;
+    outcome_ = outcome;
+    outcome_code_ = code;
+}
+
 void RunTime::dispatch(const RunError& failure) {
     current_error_ = failure.code;
+    note_outcome(Outcome::failed, failure.code);
     if (code_class(failure.code) == 0 && handler_ && !trap_closed_) {
         trap_closed_ = true;
         handler_();

@@ -12,9 +12,13 @@ namespace runtime {
 
 class FileSystem;
 
-// Thrown by close_run once everything is given back; the top level returns
-// exit code 0 when it arrives.
+// Thrown by close_run once everything is given back; it ends the run.
 struct ProgramExit {};
+
+// How a run ended, from the least serious to the most, as the process's exit
+// status tells it: the program's work done, given up at the user's choice
+// (before anything was done), or ended by a failure report.
+enum class Outcome { done = 0, given_up = 1, failed = 2 };
 
 // The run time of one run: the error trap, the current error number, the
 // numbered line, standard input and output, the open files, and close_run,
@@ -23,8 +27,8 @@ class RunTime {
 public:
     RunTime(ConsolePort& console, SystemPort& system, Redirection redirection, FileSystem& file_system);
 
-    // Runs `program` under the trap and returns the exit code (always 0).
-    int run(const std::function<void()>& program);
+    // Runs `program` under the trap and returns how it ended.
+    Outcome run(const std::function<void()>& program);
 
     void install_error_trap(std::function<void()> handler);
     bool trap_closed() const { return trap_closed_; }
@@ -36,6 +40,13 @@ public:
     // report names (0: none).
     int numbered_line() const { return numbered_line_; }
     void set_numbered_line(int line) { numbered_line_ = line; }
+
+    // Notes how the run is ending. A more serious outcome replaces the one
+    // noted before; the first failure stays the run's, whatever follows it.
+    void note_outcome(Outcome outcome, std::uint16_t code = 0);
+    Outcome outcome() const { return outcome_; }
+    // What caused the outcome: the failure's error number, `break_code`, or 0.
+    std::uint16_t outcome_code() const { return outcome_code_; }
 
     // Ends the run: closes the trap and every file, pauses for a key while an
     // error is current, gives back the console and the system, and throws
@@ -63,6 +74,8 @@ private:
     bool taken_over_ = false;
     std::uint16_t current_error_ = 0;
     int numbered_line_ = 0;
+    Outcome outcome_ = Outcome::done;
+    std::uint16_t outcome_code_ = 0;
 };
 
 }  // namespace runtime

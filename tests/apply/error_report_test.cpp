@@ -32,7 +32,7 @@ TEST_P(ErrorReportPlacement, FollowsTheCursorTheFailureLeft) {
         rig.console.locate(p.failure_at.row, p.failure_at.column);
         runtime::raise_error(runtime::err::path_not_found);
         abandoned = false;
-    }), 0);
+    }), runtime::Outcome::failed);
 
     EXPECT_TRUE(abandoned);
     const int row = p.first_line_at.row;

@@ -26,7 +26,7 @@ TEST_P(FileNamePromptEmpty, EndsTheRunWithThePartingMessage) {
     EXPECT_EQ(rig.rt.run([&] {
         apply::file_name_prompt(rig.services);
         returned = true;
-    }), 0);
+    }), runtime::Outcome::given_up);
 
     EXPECT_FALSE(returned);
     const int row = GetParam().message_row;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -70,7 +71,7 @@ TEST(Program, AWholeRunWritesTheLetterAndLeavesABlankGreyScreen) {
 TEST(Program, AnEmptyFileNameEndsTheRunBeforeTheForm) {
     StageRig rig;
     type_whole_form(rig, "", answers);
-    EXPECT_EQ(apply::run_program(rig.services), 0);
+    EXPECT_EQ(apply::run_program(rig.services), 1);
 
     EXPECT_EQ(rig.glyphs(3, 1, 44), "So you dont want to fill it out?  Your loss.");
     EXPECT_EQ(rig.glyphs(4), std::string(80, ' ')) << "no form drawn";
@@ -83,7 +84,7 @@ TEST(Program, BreakDuringFieldEntryLeavesNoFileBehind) {
     rig.terminal.type_text("x");
     rig.type_lines({"board.app"});
     rig.terminal.type_text("Dana\x03");
-    EXPECT_EQ(apply::run_program(rig.services), 0);
+    EXPECT_EQ(apply::run_program(rig.services), 1);
 
     EXPECT_EQ(rig.glyphs(4, 21, 31), "Dana*Break*");
     EXPECT_TRUE(rig.folder.entries().empty());
@@ -103,7 +104,7 @@ TEST(Program, AFailureWhileTheReportClosesTheFileGoesToTheRunTimeReport) {
                     {long_answer, long_answer, long_answer, long_answer, long_answer, long_answer, long_answer,
                      long_answer, long_answer, long_answer, long_answer, long_answer, long_answer, long_answer,
                      long_answer, long_answer});
-    EXPECT_EQ(apply::run_program(rig.services), 0);
+    EXPECT_EQ(apply::run_program(rig.services), 2);
 
     // The program's report, from the cursor the writer left in the status box.
     EXPECT_EQ(rig.glyphs(9, 27, 45), "Thanks for applying");
@@ -117,5 +118,55 @@ TEST(Program, AFailureWhileTheReportClosesTheFileGoesToTheRunTimeReport) {
     EXPECT_EQ(rig.terminal.unscripted_waits, 1);
     EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
 }
+
+// Every ending's exit status, and the line standard error gets when it is not
+// where the screen is drawn (and nothing when it is).
+struct Ending {
+    const char* case_name;
+    std::function<void(StageRig&)> arrange;
+    int status;
+    std::string_view line;
+};
+
+class ProgramEnding : public testing::TestWithParam<Ending> {};
+
+TEST_P(ProgramEnding, GivesItsStatusAndTellsStandardErrorWhenTheScreenIsNotThere) {
+    for (const bool error_redirected : {true, false}) {
+        StageRig rig(runtime::Redirection{.error = error_redirected});
+        GetParam().arrange(rig);
+        EXPECT_EQ(apply::run_program(rig.services), GetParam().status);
+        const std::string line = error_redirected ? std::string(GetParam().line) + "\n" : "";
+        EXPECT_EQ(rig.system.standard_error, GetParam().status == 0 ? "" : line);
+    }
+}
+
+const std::string long_answer(40, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ProgramEnding,
+    testing::Values(
+        Ending{"Written", [](StageRig& rig) { type_whole_form(rig, "board.app", answers); }, 0, ""},
+        Ending{"EmptyName", [](StageRig& rig) { type_whole_form(rig, "", answers); }, 1,
+               "apply: empty file name: no letter written"},
+        Ending{"Break",
+               [](StageRig& rig) {
+                   type_whole_form(rig, "board.app", {});
+                   rig.terminal.type_text("Dana\x03");
+               },
+               1, "apply: break: no letter written"},
+        Ending{"TrappedError", [](StageRig& rig) { type_whole_form(rig, "board.a.app", answers); }, 2,
+               "apply: error 64: Bad file name"},
+        // The first failure is the run's, not the one the closing steps meet after it.
+        Ending{"UntrappedError",
+               [](StageRig& rig) {
+                   rig.file_system.write_error = ENOSPC;
+                   rig.file_system.sync_error = ENOMEDIUM;
+                   type_whole_form(rig, "board.app",
+                                   {long_answer, long_answer, long_answer, long_answer, long_answer, long_answer,
+                                    long_answer, long_answer, long_answer, long_answer, long_answer, long_answer,
+                                    long_answer, long_answer, long_answer, long_answer});
+               },
+               2, "apply: error 61: Disk full"}),
+    [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

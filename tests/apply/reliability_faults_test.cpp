@@ -182,7 +182,7 @@ TEST_P(WriterFault, ReportsItsNumberUnderTheStatusBoxAndLosesNothingElse) {
         EXPECT_EQ(rig.run_with_trap([&] {
             apply::form_screen(rig.services);
             apply::application_writer(rig.services, fault.file_name, long_answers());
-        }), 0);
+        }), runtime::Outcome::failed);
     });
 
     EXPECT_EQ(rig.glyphs(9, 25, 53), "\xBA " + fault.status + "      \xBA");
@@ -214,7 +214,7 @@ TEST(WriterFaults, BlockDeviceIsRefusedUntouched) {
         EXPECT_EQ(rig.run_with_trap([&] {
             apply::form_screen(rig.services);
             apply::application_writer(rig.services, name, long_answers());
-        }), 0);
+        }), runtime::Outcome::failed);
     }
     EXPECT_EQ(rig.glyphs(11, 1, 42), "Please give this number to the author: 75 ");
     EXPECT_TRUE(read_file(rig.folder / "backing") == old_content) << "the device was written";

@@ -48,7 +48,7 @@ TEST_P(EndOfInput, EndsWithTheProgramsReportOf62AndNoLetter) {
     for (int line = 0; line < cut.complete; ++line) bytes += line == 0 ? "board.app\r\n" : "answer\r\n";
     bytes += cut.partial;
     StandardInputRun run(bytes);
-    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.run(), 2);
 
     // The report starts right behind the text the input ended in: the prompt's
     // field on row 2 from column 2, or answer n on row n + 3 from column 21, the
@@ -152,7 +152,7 @@ TEST(StandardInputBytes, OverlongLinesKeepTheBatchesThatFit) {
 // (standard input is not the keyboard), no letter.
 TEST(StandardInputBytes, ByteThreeInAFieldBreaksWithoutALetter) {
     StandardInputRun run("board.app\r\nDana\r\nWex\x03ler\r\n");
-    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.run(), 1);
     EXPECT_EQ(run.glyphs(5, 21, 30), "Wex*Break*");
     EXPECT_TRUE(run.folder.entries().empty());
     EXPECT_EQ(run.terminal.unscripted_waits, 0);

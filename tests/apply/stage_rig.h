@@ -36,7 +36,7 @@ struct StageRig : StageDevices, console::Wiring {
     apply::Services services{console, input, rt};
 
     // Runs stages under the program's error trap, as the program does.
-    int run_with_trap(const std::function<void()>& stages) {
+    runtime::Outcome run_with_trap(const std::function<void()>& stages) {
         return rt.run([&] {
             rt.install_error_trap([this] { apply::error_report(services); });
             stages();

@@ -192,7 +192,7 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     s.send(std::string(GetParam().name) + "\r" + typed_answers());
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
     EXPECT_TRUE(dir.entries().empty());
 
     const VtScreen& v = s.screen();

@@ -104,6 +104,7 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
         ASSERT_EQ(::stat((door_folder / "BOARD.APP").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     } else {
+        EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << v.text();
         EXPECT_EQ(v.span(11, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
             << v.text();
         EXPECT_EQ(dir.files(), std::vector<std::string>{"other/BBS.CFG"}) << v.text();

@@ -126,7 +126,7 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_TRUE(terminal_as_found(s));
     EXPECT_TRUE(dir.entries().empty());
 }

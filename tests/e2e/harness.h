@@ -36,10 +36,11 @@ struct Options {
     // Extra environment entries, "NAME=value", each in place of an inherited
     // one of the same name.
     std::vector<std::string> environment;
-    // When set, standard input / output are these files (the pty stays the
-    // controlling terminal).
+    // When set, standard input / output / error are these files (the pty
+    // stays the controlling terminal).
     std::string stdin_path;
     std::string stdout_path;
+    std::string stderr_path;
     std::string binary = APPLY_BINARY;
     // What follows the binary's name on its command line (for a shell, say).
     std::vector<std::string> arguments;

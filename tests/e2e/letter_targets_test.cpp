@@ -41,7 +41,7 @@ TEST(LetterTargets, RefusedTruncationLeavesTheOldFile) {
     s.send("board.app\r" + typed_answers());
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
     EXPECT_EQ(s.screen().span(11, 1, 42), "Please give this number to the author: 57 ");
     EXPECT_TRUE(read_file(dir / "BOARD.APP") == old_letter) << "the old file was written";
 }

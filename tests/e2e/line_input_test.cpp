@@ -63,7 +63,7 @@ TEST(FileNamePrompt, EditingKeysAsTheTerminalSendsThemAndBreakAfterTheText) {
     s.key("y");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_TRUE(terminal_as_found(s));
     EXPECT_TRUE(s.screen().cursor_visible());
     EXPECT_EQ(name_field(s), "[BOARD.TXT*Break*");
@@ -86,7 +86,7 @@ TEST_P(EmptyName, EndsTheRunWithTheMessageAndNoFile) {
     for (const std::string& line : c.lines) s.send(line + "\r");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_EQ(s.screen().row_text(c.message_row), parting) << s.screen().text();
     EXPECT_EQ(s.screen().cell(c.message_row, 1).fg, pc(15));
     EXPECT_EQ(s.screen().cursor_row(), c.message_row + 1);
@@ -123,7 +123,7 @@ TEST(FileNamePrompt, TwoItemsAreAskedForAgainBelow) {
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_EQ(v.row_text(6), parting) << v.text();
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -141,7 +141,7 @@ TEST(FileNamePrompt, BreakWithOutputRedirectedEndsWithoutThePause) {
     // No key is pressed: the run must end by itself.
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "waits for a key\n" << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_TRUE(terminal_as_found(s));
     EXPECT_EQ(dir.entries(), std::set<std::string>{"out.txt"});
     // The report goes to standard output, the pause prompt nowhere.

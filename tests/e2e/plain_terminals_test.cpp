@@ -24,7 +24,7 @@ TEST_P(PlainTerminal, PromptAndPartingMessageLandInPlace) {
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     const VtScreen& v = s.screen();
     EXPECT_EQ(v.row_text(1), "What Should I call the application file (*.APP)") << v.text();
     EXPECT_EQ(v.row_text(2), "[            ]") << v.text();
@@ -53,7 +53,7 @@ TEST_P(PlainTerminal, FormLandsInPlace) {
     s.key("x");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb", "screen", "tmux-256color", "rxvt-unicode-256color", "xterm-mono", "vt220", "cygwin", "sun"),

@@ -31,7 +31,7 @@ TEST(StandardInput, EndingInsideAFieldIsReportedAs62WithoutALetter) {
     const std::optional<Ending> end = run.run("board.app\r\nDana\rWexler\nCedar Run\r\nHal");
     Session* s = run.session.get();
     ASSERT_TRUE(end) << "still running\n" << s->screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
     // The fourth field, row 7: the text so far, the report right behind it.
     EXPECT_EQ(s->screen().span(7, 21, 74), "HalAn error has occured, Abnormal program termination.");
     EXPECT_EQ(s->screen().row_text(8).substr(0, 42), "Please give this number to the author: 62 ");

@@ -189,7 +189,7 @@ TEST_P(InterruptInStage, IsCtrlBreakAfterTheTypedText) {
     s.key("y");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_TRUE(terminal_given_back(s));
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -375,7 +375,7 @@ TEST(ApplicationWriter, FileSizeLimitIsAFullDisk) {
     s.send(typed);
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
     EXPECT_EQ(s.screen().row_text(10).substr(0, 51), "An error has occured, Abnormal program termination.");
     EXPECT_EQ(s.screen().row_text(11).substr(0, 41), "Please give this number to the author: 61");
     EXPECT_TRUE(terminal_given_back(s));

@@ -149,7 +149,7 @@ TEST(Terminal, RedirectedStandardInputAndOutputStillDrawOnTheControllingTerminal
     // The empty name comes from the redirected input.
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << s.screen().text();
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     EXPECT_TRUE(terminal_given_back(s));
 }
 
@@ -175,7 +175,8 @@ TEST(Terminal, WithoutAnyTerminalTheRunEndsOnItsOwnAndDrawsNothing) {
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Standard input is empty: the first read meets its end (error 62).
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     EXPECT_EQ(written.find('\033'), std::string::npos) << written;
 }
 

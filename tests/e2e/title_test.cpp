@@ -80,7 +80,7 @@ TEST(TitleScreen, KeyEndsTheStageOnFrameFour) {
     EXPECT_TRUE(s.running());
 }
 
-TEST(Run, EndsWithStatusZeroTheLastScreenLeftAndTheTerminalAsFound) {
+TEST(Run, AnEmptyNameEndsWithStatusOneTheLastScreenLeftAndTheTerminalAsFound) {
     Session s;
     ASSERT_TRUE(title_shown(s));
     s.key("x");
@@ -88,7 +88,7 @@ TEST(Run, EndsWithStatusZeroTheLastScreenLeftAndTheTerminalAsFound) {
     s.key("Enter");
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
-    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_TRUE(end->exited(1)) << end->describe();
     VtScreen& v = s.screen();
     EXPECT_EQ(v.row_text(1), "What Should I call the application file (*.APP)");
     EXPECT_EQ(v.row_text(3), "So you dont want to fill it out?  Your loss.");

@@ -65,7 +65,7 @@ struct RunTimeTest : ::testing::Test {
 TEST_F(RunTimeTest, TrappedFailureRunsTheHandlerOnceAndEndsWithoutPause) {
     auto rt = make(false);
     int handled = 0;
-    const int status = rt->run([&] {
+    const runtime::Outcome outcome = rt->run([&] {
         rt->install_error_trap([&] {
             ++handled;
             EXPECT_EQ(rt->current_error(), 76);
@@ -75,7 +75,8 @@ TEST_F(RunTimeTest, TrappedFailureRunsTheHandlerOnceAndEndsWithoutPause) {
         });
         runtime::raise_error(76);
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(outcome, runtime::Outcome::failed);
+    EXPECT_EQ(rt->outcome_code(), 76);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(console.key_waits, 0);
     EXPECT_TRUE(console.closed);
@@ -85,14 +86,15 @@ TEST_F(RunTimeTest, TrappedFailureRunsTheHandlerOnceAndEndsWithoutPause) {
 
 TEST_F(RunTimeTest, FailureInsideTheHandlerGetsTheUntrappedReportAndThePause) {
     auto rt = make(false);
-    const int status = rt->run([&] {
+    const runtime::Outcome outcome = rt->run([&] {
         rt->install_error_trap([&] {
             rt->set_numbered_line(5802);
             runtime::raise_error(71);
         });
         runtime::raise_error(61);
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(outcome, runtime::Outcome::failed);
+    EXPECT_EQ(rt->outcome_code(), 61) << "the first failure is the run's";
     const std::string& out = console.standard_output;
     const std::string head = "\r\nDisk not ready in line 5802 of module APPLY    at address ";
     ASSERT_EQ(out.substr(0, head.size()), head);
@@ -138,7 +140,8 @@ TEST_F(RunTimeTest, BreakWritesItsWordAndPausesUnlessRedirected) {
         console = {};
         system = {};
         auto rt = make(redirected);
-        rt->run([&] { runtime::report_break(*rt); });
+        EXPECT_EQ(rt->run([&] { runtime::report_break(*rt); }), runtime::Outcome::given_up);
+        EXPECT_EQ(rt->outcome_code(), runtime::break_code);
         const std::string out = redirected ? redirected_output() : console.standard_output;
         EXPECT_EQ(out, redirected ? "*Break*" : "*Break*\r\nHit any key to return to system\r\n");
         EXPECT_EQ(console.discards, redirected ? 1 : 2);
@@ -149,7 +152,7 @@ TEST_F(RunTimeTest, BreakWritesItsWordAndPausesUnlessRedirected) {
 
 TEST_F(RunTimeTest, EndingWithoutErrorClosesWithoutPause) {
     auto rt = make(false);
-    rt->run([&] { rt->close_run(); });
+    EXPECT_EQ(rt->run([&] { rt->close_run(); }), runtime::Outcome::done);
     EXPECT_TRUE(console.standard_output.empty());
     EXPECT_EQ(console.key_waits, 0);
     EXPECT_TRUE(console.closed);
