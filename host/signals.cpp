@@ -146,7 +146,8 @@ void end_by(int sig) {
         sigprocmask(SIG_UNBLOCK, &set, nullptr);
         raise(sig);
     }
-    _exit(0);
+    // The signal is ignored: end with the status a shell gives a process it ended.
+    _exit(128 + sig);
 }
 
 void stop_process() {

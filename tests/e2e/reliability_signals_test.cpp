@@ -256,7 +256,7 @@ void PrintTo(const HangUpCase& c, std::ostream* out) {
 class HangUpInStage : public ::testing::TestWithParam<HangUpCase> {};
 
 // The pty's other side closed while a line is typed: the run ends, as SIGHUP
-// does or (SIGHUP found ignored) with status 0 once the terminal fails it,
+// does or (SIGHUP found ignored) with status 129 once the terminal fails it,
 // and writes no letter. The CPU time of the whole run is recorded (cpu_ms).
 TEST_P(HangUpInStage, EndsTheRunWithoutALetter) {
     const auto [stage, ignored] = GetParam();
@@ -270,7 +270,7 @@ TEST_P(HangUpInStage, EndsTheRunWithoutALetter) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     if (ignored) {
-        EXPECT_TRUE(end->exited(0)) << end->describe();
+        EXPECT_TRUE(end->exited(128 + SIGHUP)) << end->describe();
     } else {
         EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
     }

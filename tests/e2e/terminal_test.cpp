@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGHU
 class HangUp : public ::testing::TestWithParam<bool> {};
 
 // The terminal gone: the run ends, without blocking or spinning; as SIGHUP
-// does, or with status 0 when SIGHUP was found ignored (the writes fail).
+// does, or with status 129 when SIGHUP was found ignored (the writes fail).
 TEST_P(HangUp, EndsTheRun) {
     const bool ignored = GetParam();
     Options options;
@@ -53,7 +53,7 @@ TEST_P(HangUp, EndsTheRun) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running";
     if (ignored) {
-        EXPECT_TRUE(end->exited(0)) << end->describe();
+        EXPECT_TRUE(end->exited(128 + SIGHUP)) << end->describe();
     } else {
         EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
     }
