@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                1, "apply: break: no letter written"},
         Ending{"TrappedError", [](StageRig& rig) { type_whole_form(rig, "board.a.app", answers); }, 2,
                "apply: error 64: Bad file name"},
-        // The first failure is the run's, not the one the closing steps meet after it.
+        // The first failure is the run's, not the one close_run meets after it.
         Ending{"UntrappedError",
                [](StageRig& rig) {
                    rig.file_system.write_error = ENOSPC;
