@@ -75,7 +75,9 @@ std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder
     screen = s.screen().text();
     if (screen.find(pause) != std::string::npos && past_exit_pause(s)) s.key("x");
     std::optional<Ending> end = s.wait_exit();
-    if (end) EXPECT_TRUE(terminal_given_back(s));
+    if (end) {
+        EXPECT_TRUE(terminal_given_back(s));
+    }
     if (s.output().find("apply:") != std::string::npos) ADD_FAILURE() << "a line on the drawn screen";
     return end;
 }
