@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds apply with its tests and runs them all.
+# Builds apply with its tests and runs them all; a warning fails the build.
 # APPLY_SANITIZE=ON builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-sanitize/; APPLY_RELEASE=ON builds the Release build in build-release/.
 set -euo pipefail
@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" locales tmux screen bubblewrap strace
 sanitize=${APPLY_SANITIZE:-OFF}
 build="$root/build"
-options=(-DAPPLY_SANITIZE="$sanitize")
+options=(-DAPPLY_SANITIZE="$sanitize" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 [ "$sanitize" = ON ] && build="$root/build-sanitize"
 if [ "${APPLY_RELEASE:-OFF}" = ON ]; then
   build="$root/build-release"
