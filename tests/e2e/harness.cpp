@@ -262,6 +262,19 @@ bool Session::waiting_in_write() const {
     return call && call->number == SYS_write;
 }
 
+bool Session::signal_pending(int sig) const {
+    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+    const std::uint64_t bit = std::uint64_t{1} << (sig - 1);
+    // The signals pending for the thread, then for the whole process, in hex.
+    for (std::string line; std::getline(status, line);) {
+        if ((line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) &&
+            (std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Session::running() {
     if (ending_) return false;
     int status = 0;

@@ -98,6 +98,8 @@ public:
     bool waiting_for_input() const;
     // Whether the program is blocked in a write right now.
     bool waiting_in_write() const;
+    // Whether a signal `sig` sent to the program has not been taken yet.
+    bool signal_pending(int sig) const;
 
     // The pty's modes (as stty -g would show them) now, and as they were
     // before the program started.

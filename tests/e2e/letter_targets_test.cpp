@@ -168,8 +168,9 @@ TEST(LetterTargets, InterruptLeavesAWriteThatWaits) {
     Session& s = *run.session;
     ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
     s.signal(SIGINT);
-    s.pump(200ms);
-    EXPECT_TRUE(s.waiting_in_write());
+    ASSERT_TRUE(s.wait_until([&] { return !s.signal_pending(SIGINT); })) << "the signal was never taken";
+    // Its handler returns into the write, which goes on waiting.
+    EXPECT_TRUE(s.wait_until([&] { return s.waiting_in_write(); }, 1s));
     run.device.stop_output(false);
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
