@@ -34,7 +34,7 @@ char vt100_line_drawing(std::uint8_t code) {
         {"\xB3\xBA", 'x'},         {"\xC4\xCD", 'q'},         {"\xDA\xC9\xD5\xD6", 'l'},
         {"\xBF\xBB\xB7\xB8", 'k'}, {"\xC0\xC8\xD3\xD4", 'm'}, {"\xD9\xBC\xBD\xBE", 'j'},
         {"\xC3\xCC\xC6\xC7", 't'}, {"\xB4\xB9\xB5\xB6", 'u'}, {"\xC2\xCB\xD1\xD2", 'w'},
-        {"\xC1\xCA\xCF\xD0", 'v'}, {"\xC5\xCE\xD7\xD8", 'n'}, {"\xB1\xB2", 'a'},
+        {"\xC1\xCA\xCF\xD0", 'v'}, {"\xC5\xCE\xD7\xD8", 'n'}, {"\xB0\xB1\xB2", 'a'},
         {"\xDB", '0'},             {"\xF8", 'f'},             {"\xF1", 'g'},
         {"\xF9\xFA\x07", '~'},     {"\xF3", 'y'},             {"\xF2", 'z'},
         {"\xE3", '{'},             {"\x9C", '}'},             {"\x04", '`'},
@@ -48,9 +48,9 @@ char vt100_line_drawing(std::uint8_t code) {
 }
 
 GlyphBytes other_charset_glyph(std::uint8_t code, const std::map<char, char>& acs) {
-    char vt100 = vt100_line_drawing(code);
-    // The light shade is the board of squares, where the terminal has one.
-    if (code == 0xB0) vt100 = acs.contains('h') ? 'h' : 'a';
+    // The shades are all the checker board: terminfo's board of squares ('h')
+    // is drawn by terminals as the set's newline symbol.
+    const char vt100 = vt100_line_drawing(code);
     if (vt100 != 0) {
         if (const auto it = acs.find(vt100); it != acs.end()) return {std::string(1, it->second), true};
     }

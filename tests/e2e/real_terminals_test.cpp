@@ -77,11 +77,12 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
-// The VT100 line-drawing characters the form's glyphs come out as.
+// The VT100 line-drawing characters as the terminal draws them: 'h', which
+// terminfo calls the board of squares, is the set's newline symbol.
 const std::map<char, std::string_view>& vt100_shown() {
     static const std::map<char, std::string_view> shown = {
         {'l', "┌"}, {'k', "┐"}, {'m', "└"}, {'j', "┘"}, {'q', "─"}, {'x', "│"}, {'t', "├"},
-        {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'n', "┼"}, {'a', "▒"}, {'h', "░"}, {'0', "█"},
+        {'u', "┤"}, {'v', "┴"}, {'w', "┬"}, {'n', "┼"}, {'a', "▒"}, {'h', "␤"}, {'0', "█"},
     };
     return shown;
 }
@@ -123,25 +124,23 @@ std::string repeated(std::string_view text, int times) {
     return out;
 }
 
-// One run's terminal: its TERM, its locale, and whether that TERM's line
-// drawing has the board of squares (vt100's has not: the light shade is then
-// the checker board, as the medium one is).
+// One run's terminal: its TERM and its locale.
 struct RealCase {
     const char* term;
     const char* locale;
     bool utf8;
-    bool board = true;
 };
 
 // Rows 3 and 21 of the form: its frame and its shading, in the glyphs of the
-// PC where the locale is UTF-8, in the line-drawing set's otherwise.
+// PC where the locale is UTF-8, in the line-drawing set's otherwise, where
+// both shades are its checker board.
 struct FormRows {
     std::string frame;
     std::string shading;
 };
 
 FormRows form_rows(const RealCase& c) {
-    const std::string light = c.utf8 || c.board ? "░" : "▒";
+    const std::string light = c.utf8 ? "░" : "▒";
     const std::string medium = "▒";
     const std::string left = c.utf8 ? "╔" : "┌";
     const std::string across = c.utf8 ? "═" : "─";
@@ -153,11 +152,11 @@ FormRows form_rows(const RealCase& c) {
 }
 
 // Each TERM in a UTF-8 locale and in the C locale.
-std::vector<RealCase> cases_for(std::initializer_list<std::pair<const char*, bool>> terms) {
+std::vector<RealCase> cases_for(std::initializer_list<const char*> terms) {
     std::vector<RealCase> cases;
-    for (const auto& [term, board] : terms) {
-        cases.push_back({term, "C.UTF-8", true, board});
-        cases.push_back({term, "C", false, board});
+    for (const char* term : terms) {
+        cases.push_back({term, "C.UTF-8", true});
+        cases.push_back({term, "C", false});
     }
     return cases;
 }
@@ -251,8 +250,7 @@ TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InTmux,
-                         ::testing::ValuesIn(cases_for({{"tmux-256color", true}, {"screen", true},
-                                                        {"vt100", false}, {"linux", true}})),
+                         ::testing::ValuesIn(cases_for({"tmux-256color", "screen", "vt100", "linux"})),
                          case_name);
 
 class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
@@ -377,7 +375,7 @@ TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,
-                         ::testing::ValuesIn(cases_for({{"screen", true}, {"vt100", false}, {"linux", true}})),
+                         ::testing::ValuesIn(cases_for({"screen", "vt100", "linux"})),
                          case_name);
 
 }  // namespace
