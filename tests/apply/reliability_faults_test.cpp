@@ -20,7 +20,7 @@
 #include "letter_fixture.h"
 #include "stage_rig.h"
 #include "support/lock_holder.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
 #include "support/spare_pty.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 namespace e2e {
 namespace {

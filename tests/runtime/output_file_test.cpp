@@ -10,7 +10,7 @@
 #include "file_rig.h"
 #include "support/files.h"
 #include "support/lock_holder.h"
-#include "support/special_files.h"
+#include "support/non_regular_files.h"
 
 namespace {
 
