@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "apply/colours.h"
 #include "apply/form_screen.h"
 
 namespace apply {
@@ -24,7 +25,7 @@ void application_writer(Services& s, const std::string& file_name, const Applica
     runtime::FileTable& files = s.rt.files();
 
     c.locate(8, 25);
-    c.set_color(15, 2);
+    set_color(c, colours::status_box);
     draw_box(c, 8, 25, 27, 1);
     for (const std::string_view text : status_texts) {
         c.locate(9, 27);
@@ -43,7 +44,7 @@ void application_writer(Services& s, const std::string& file_name, const Applica
     c.write_line("Finished Application");
     files.close_all_files();
 
-    c.set_color(7, 0);
+    set_color(c, colours::plain);
     c.clear_screen();
     c.locate(23, 1);
     end_program(s.rt, runtime::Outcome::done);

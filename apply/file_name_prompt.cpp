@@ -1,15 +1,17 @@
 #include "apply/file_name_prompt.h"
 
+#include "apply/colours.h"
+
 namespace apply {
 
 std::string file_name_prompt(Services& s) {
-    s.console.set_color(7, 0);
+    set_color(s.console, colours::plain);
     s.console.clear_screen();
     s.console.write_line("What Should I call the application file (*.APP)");
-    s.console.set_color(14, 0);
+    set_color(s.console, colours::file_name_brackets);
     s.console.write_line("[            ]");
     s.console.locate(2, 2);
-    s.console.set_color(15, 0);
+    set_color(s.console, colours::file_name);
     std::string name = s.input.read_item("", false, true);
     if (name.empty()) {
         s.console.write_line("So you dont want to fill it out?  Your loss.");

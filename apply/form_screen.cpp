@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "apply/colours.h"
 #include "apply/field_table.h"
 #include "apply/glyphs.h"
 #include "apply/numbered_lines.h"
@@ -57,7 +58,7 @@ void fill_row(TextConsole& c, runtime::RunTime& rt) {
     // caller's line holds again.
     const int previous_line = rt.numbered_line();
     rt.set_numbered_line(error_report_line);
-    c.set_color(9, 7);
+    set_color(c, colours::background);
     c.write_line(TextConsole::repeat_char(console::screen_columns, glyph::light_shade));
     rt.set_numbered_line(previous_line);
 }
@@ -67,21 +68,21 @@ void form_screen(Services& s) {
     s.rt.set_numbered_line(form_screen_line);
     c.clear_screen();
 
-    c.set_color(11, 4);
+    set_color(c, colours::bars);
     c.write_line(header_text);
     for (int row = 2; row <= 22; ++row) fill_row(c, s.rt);
     c.locate(22, 1);
-    c.set_color(11, 4);
+    set_color(c, colours::bars);
     c.write_line(footer_text);
 
-    c.set_color(15, 1);
+    set_color(c, colours::form);
     draw_box(c, 3, 4, 39, 16);
-    c.set_color(15, 7);
+    set_color(c, colours::upper_advert);
     draw_box(c, 3, 47, 29, 5);
-    c.set_color(15, 6);
+    set_color(c, colours::lower_advert);
     draw_box(c, 11, 47, 29, 8);
 
-    c.set_color(9, 7);
+    set_color(c, colours::background);
     shadow_column(c, 45, 4, 21);
     shadow_run(c, 21, 5, 40);
     shadow_run(c, 10, 48, 31);
@@ -89,17 +90,17 @@ void form_screen(Services& s) {
     shadow_column(c, 78, 12, 20);
     shadow_run(c, 21, 48, 31);
 
-    c.set_color(15, 1);
+    set_color(c, colours::form);
     for (const FormField& field : field_table) {
         c.locate(field.row, 6);
         c.write_line(field.screen_label);
     }
-    c.set_color(15, 7);
+    set_color(c, colours::upper_advert);
     for (const AdvertText& advert : upper_advert_texts) {
         c.locate(advert.row, 49);
         c.write_line(advert.text);
     }
-    c.set_color(15, 6);
+    set_color(c, colours::lower_advert);
     for (const AdvertText& advert : lower_advert_texts) {
         c.locate(advert.row, 49);
         c.write_line(advert.text);

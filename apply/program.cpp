@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apply/application_writer.h"
+#include "apply/colours.h"
 #include "apply/field_entry.h"
 #include "apply/file_name_prompt.h"
 #include "apply/form_screen.h"
@@ -39,13 +40,13 @@ void end_program(runtime::RunTime& rt, runtime::Outcome outcome) {
 
 void error_report(Services& s) {
     s.rt.set_numbered_line(error_report_line);
-    s.console.set_color(14, 0);
+    set_color(s.console, colours::error_report);
     s.console.write_line("An error has occured, Abnormal program termination.");
-    s.console.set_color(14, 0);
+    set_color(s.console, colours::error_report);
     s.console.write_text("Please give this number to the author:");
-    s.console.set_color(12, 0);
+    set_color(s.console, colours::error_number);
     s.console.write_number(static_cast<std::int16_t>(runtime::code_number(s.rt.current_error())));
-    s.console.set_color(7, 0);
+    set_color(s.console, colours::plain);
     end_program(s.rt, runtime::Outcome::failed);
 }
 

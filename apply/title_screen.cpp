@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apply/colours.h"
 #include "apply/glyphs.h"
 
 namespace apply {
@@ -11,10 +12,12 @@ namespace {
 
 struct SpinnerFrame {
     char glyph;
-    int foreground;
+    ColourPair colours;
 };
 
-constexpr std::array<SpinnerFrame, 4> frames{{{'|', 14}, {'/', 8}, {'-', 1}, {'\\', 8}}};
+using namespace console::colour;
+constexpr std::array<SpinnerFrame, 4> frames{
+    {{'|', {yellow, black}}, {'/', {dark_grey, black}}, {'-', {blue, black}}, {'\\', {dark_grey, black}}}};
 constexpr std::string_view title = "Quorvane Application";
 
 }  // namespace
@@ -25,21 +28,21 @@ void title_screen(console::TextConsole& c) {
     // The title between two rules of its own width.
     const std::string rule =
         console::TextConsole::repeat_char(static_cast<std::int16_t>(title.size()), glyph::single_horizontal);
-    c.set_color(9, 0);
+    set_color(c, colours::banner_rule);
     c.write_line(rule);
-    c.set_color(14, 0);
+    set_color(c, colours::banner_title);
     c.write_line(title);
-    c.set_color(9, 0);
+    set_color(c, colours::banner_rule);
     c.write_line(rule);
     for (;;) {
         for (const SpinnerFrame& frame : frames) {
             const std::string glyph(1, frame.glyph);
             c.locate(4, 1);
-            c.set_color(frame.foreground, 0);
+            set_color(c, frame.colours);
             c.write_text(glyph);
-            c.set_color(4, 0);
+            set_color(c, colours::spinner_text);
             c.write_text(" QUORVANE ");
-            c.set_color(frame.foreground, 0);
+            set_color(c, frame.colours);
             c.write_line(glyph);
         }
         if (!c.poll_key().empty()) return;

@@ -3,29 +3,29 @@
 namespace console {
 namespace {
 
-bool in(std::uint8_t scan, int first, int last) { return scan >= first && scan <= last; }
-
 KeyAction extended_action(std::uint8_t scan) {
     switch (scan) {
-        case 0: return KeyAction::break_input;  // Ctrl-Break
-        case 71: return KeyAction::home;
-        case 75: return KeyAction::left;
-        case 77: return KeyAction::right;
-        case 79: return KeyAction::end;
-        case 82: return KeyAction::toggle_insert;
-        case 83: return KeyAction::delete_char;
-        case 115: return KeyAction::word_left;
-        case 116: return KeyAction::word_right;
-        case 117: return KeyAction::erase_to_end;
-        // Up, Down, PgUp, PgDn, Ctrl-Home, Ctrl-PgUp, Ctrl-PgDn, Ctrl-PrtSc, Shift-Tab, Ctrl-2.
-        case 72: case 80: case 73: case 81: case 119: case 132: case 118: case 114: case 15: case 3:
+        case scan::ctrl_break: return KeyAction::break_input;
+        case scan::home: return KeyAction::home;
+        case scan::left: return KeyAction::left;
+        case scan::right: return KeyAction::right;
+        case scan::end: return KeyAction::end;
+        case scan::insert: return KeyAction::toggle_insert;
+        case scan::del: return KeyAction::delete_char;
+        case scan::ctrl_left: return KeyAction::word_left;
+        case scan::ctrl_right: return KeyAction::word_right;
+        case scan::ctrl_end: return KeyAction::erase_to_end;
+        case scan::up: case scan::down: case scan::page_up: case scan::page_down: case scan::ctrl_home:
+        case scan::ctrl_page_up: case scan::ctrl_page_down: case scan::ctrl_print_screen: case scan::shift_tab:
+        case scan::ctrl_2:
             return KeyAction::bell;
         default: break;
     }
-    if (in(scan, 59, 68) || scan == 133 || scan == 134) return KeyAction::ignore;  // F1 to F12
+    if (scan_in(scan, scan::f1, scan::f10) || scan == scan::f11 || scan == scan::f12) return KeyAction::ignore;
     // Alt with a letter, a digit, minus or equals; Shift, Ctrl or Alt with a function key.
-    if (in(scan, 16, 25) || in(scan, 30, 38) || in(scan, 44, 50) || in(scan, 120, 131) || in(scan, 84, 113) ||
-        in(scan, 135, 140)) {
+    if (scan_in(scan, scan::alt_q, scan::alt_p) || scan_in(scan, scan::alt_a, scan::alt_l) ||
+        scan_in(scan, scan::alt_z, scan::alt_m) || scan_in(scan, scan::alt_1, scan::alt_equals) ||
+        scan_in(scan, scan::shift_f1, scan::alt_f10) || scan_in(scan, scan::shift_f11, scan::alt_f12)) {
         return KeyAction::bell;
     }
     return KeyAction::ignore;
@@ -36,22 +36,22 @@ KeyAction extended_action(std::uint8_t scan) {
 EditKey classify_key(KeyEvent key) {
     if (key.code == 0) return {extended_action(key.scan)};
     switch (key.code) {
-        case 2: return {KeyAction::word_left};
-        case 3: return {KeyAction::break_input};
-        case 5: return {KeyAction::erase_to_end};
-        case 6: return {KeyAction::word_right};
-        case 7: case 12: case 30: case 31: return {KeyAction::bell};
-        case 8: return {KeyAction::backspace};
-        case 9: return {KeyAction::tab};
-        case 10: return {KeyAction::ctrl_enter};
-        case 11: return {KeyAction::home};
-        case 13: return {KeyAction::enter};
-        case 14: return {KeyAction::end};
-        case 18: return {KeyAction::toggle_insert};
-        case 20: return {KeyAction::key_line};
-        case 21: case 27: return {KeyAction::erase_line};
-        case 28: return {KeyAction::right};
-        case 29: return {KeyAction::left};
+        case ctrl('B'): return {KeyAction::word_left};
+        case ctrl('C'): return {KeyAction::break_input};
+        case ctrl('E'): return {KeyAction::erase_to_end};
+        case ctrl('F'): return {KeyAction::word_right};
+        case ctrl('G'): case ctrl('L'): case ctrl('^'): case ctrl('_'): return {KeyAction::bell};
+        case code::backspace: return {KeyAction::backspace};
+        case code::tab: return {KeyAction::tab};
+        case code::ctrl_enter: return {KeyAction::ctrl_enter};
+        case ctrl('K'): return {KeyAction::home};
+        case code::enter: return {KeyAction::enter};
+        case ctrl('N'): return {KeyAction::end};
+        case ctrl('R'): return {KeyAction::toggle_insert};
+        case ctrl('T'): return {KeyAction::key_line};
+        case ctrl('U'): case code::escape: return {KeyAction::erase_line};
+        case ctrl('\\'): return {KeyAction::right};
+        case ctrl(']'): return {KeyAction::left};
         default: return {KeyAction::character, key.code};
     }
 }

@@ -8,8 +8,6 @@
 namespace console {
 namespace {
 
-constexpr std::uint8_t bell = 7;
-
 // Word moves know the ASCII letters and digits only.
 bool is_word_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -103,7 +101,7 @@ std::string LineEditor::edit_line() {
                 console_.switch_key_line(!console_.key_line_on());
                 break;
             case KeyAction::bell:
-                console_.write_char(bell);
+                console_.write_char(control::bell);
                 break;
             case KeyAction::character:
             case KeyAction::ignore:
@@ -144,13 +142,13 @@ void LineEditor::enter_batch(std::string_view bytes) {
     const std::size_t old_position = position_;
     if (insert_mode_) {
         if (old_length + bytes.size() > max_length) {
-            console_.write_char(bell);
+            console_.write_char(control::bell);
             return;
         }
         text_.insert(position_, bytes);
     } else {
         if (std::max(old_length, position_ + bytes.size()) > max_length) {
-            console_.write_char(bell);
+            console_.write_char(control::bell);
             return;
         }
         text_.replace(position_, bytes.size(), bytes);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "console/pc_colours.h"
+#include "console/pc_keys.h"
+
 namespace console {
 
 constexpr int screen_rows = 25;
@@ -12,9 +15,20 @@ constexpr int window_bottom = 24;
 // Foreground in bits 0-3, background in bits 4-6, blink in bit 7.
 using TextAttribute = std::uint8_t;
 
+// Each colour keeps only the bits its field holds.
+constexpr TextAttribute text_attribute(int foreground, int background, bool blink = false) {
+    return static_cast<TextAttribute>((foreground & 0x0F) | (background & 0x07) << 4 | (blink ? 0x80 : 0));
+}
+constexpr int foreground_of(TextAttribute attribute) { return attribute & 0x0F; }
+constexpr int background_of(TextAttribute attribute) { return attribute >> 4 & 0x07; }
+constexpr bool blinks(TextAttribute attribute) { return (attribute & 0x80) != 0; }
+
+// Light grey on black, what the screen starts in.
+constexpr TextAttribute default_attribute = text_attribute(colour::light_grey, colour::black);
+
 struct ScreenCell {
     std::uint8_t glyph = ' ';
-    TextAttribute attribute = 7;
+    TextAttribute attribute = default_attribute;
     bool operator==(const ScreenCell&) const = default;
 };
 
@@ -35,11 +49,7 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
-// Whether an extended key's scan code is one of the PC keyboard table.
-constexpr bool known_scan(std::uint8_t scan) {
-    return scan == 3 || scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 140);
-}
+// Enter as the PC keyboard delivers it.
+constexpr KeyEvent enter_key{code::enter, scan::enter};
 
 }  // namespace console

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "e2e/harness.h"
 #include "host/pc_palette.h"
 #include "host/utf8.h"
@@ -48,7 +49,7 @@ int pc_color(const e2e::Color& color, int default_color) {
     if (color.indexed) {
         const int i = color.index;
         if (i < 0 || i > 15) throw std::runtime_error("colour outside the sixteen: " + e2e::describe(color));
-        return (i & 8) | ((i & 1) << 2) | (i & 2) | ((i & 4) >> 2);
+        return console::ansi_colour(i);
     }
     const std::uint32_t value = std::uint32_t{color.red} << 16 | std::uint32_t{color.green} << 8 | color.blue;
     for (int pc = 0; pc < 16; ++pc) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colours.h"
 #include "e2e/harness.h"
 #include "support/files.h"
 
@@ -32,13 +33,8 @@ inline std::string times(std::string_view text, int n) {
     return out;
 }
 
-// A PC text colour as libvterm reads back the 16-colour SGR the host writes:
-// PC 0-7 swap bits 0 and 2 to reach ANSI 0-7, PC 8-15 are the bright set.
-inline Color pc(int colour) {
-    const int low = colour & 7;
-    const int ansi = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
-    return indexed(ansi + (colour & 8));
-}
+// A PC text colour as libvterm reads back the 16-colour SGR the host writes.
+inline Color pc(int colour) { return indexed(console::ansi_colour(colour)); }
 
 constexpr std::string_view file_prompt = "What Should I call the application file";
 constexpr std::string_view last_advert_text = "We want YOU for a HUB";

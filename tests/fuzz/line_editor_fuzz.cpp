@@ -31,8 +31,8 @@ namespace {
 
 using console::KeyEvent;
 
-constexpr console::TextAttribute editor_colours = 0x4E;
-constexpr KeyEvent enter{13, 28};
+constexpr console::TextAttribute editor_colours =
+    console::text_attribute(console::colour::yellow, console::colour::red);
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -54,7 +54,8 @@ bool can_enter(std::uint8_t byte, bool from_standard_input) {
 // that the rows the text window scrolled can be counted afterwards.
 void mark_rows(console::TextConsole& c) {
     for (int row = 1; row <= console::window_bottom; ++row) {
-        c.set_color(row & 0x0F, row >> 4);
+        const auto marker = static_cast<console::TextAttribute>(row);
+        c.set_color(console::foreground_of(marker), console::background_of(marker));
         c.locate(row, 1);
         c.write_text(std::string(console::screen_columns, '.'));
     }
@@ -97,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             terminal.bursts.back().keys.push_back(extended ? KeyEvent{0, data[i + 1]} : KeyEvent{data[i + 1], 0});
             if (data[i] & 1) terminal.bursts.emplace_back();
         }
-        terminal.bursts.back().keys.push_back(enter);
+        terminal.bursts.back().keys.push_back(console::enter_key);
     }
     console::Wiring run(terminal, system, redirection, file_system);
     console::TextConsole& c = run.console;
 
     mark_rows(c);
     if (flags & 4) c.switch_key_line(true);
-    c.set_color(editor_colours & 0x0F, editor_colours >> 4);
+    c.set_color(console::foreground_of(editor_colours), console::background_of(editor_colours));
     c.set_cursor({start_row, start_column});
 
     console::KeyboardKeys keyboard(c);

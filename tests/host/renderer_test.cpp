@@ -20,8 +20,6 @@ using testing_support::Cell;
 using testing_support::indexed;
 using testing_support::VtScreen;
 
-int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
-
 bool blank(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
 
 void write_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
@@ -39,17 +37,17 @@ void expect_shows(const VtScreen& v, const Frame& frame, ColorDepth depth, int r
         for (int column = 1; column <= columns && faults < 5; ++column) {
             const console::ScreenCell want = frame.at(row, column);
             const Cell got = v.cell(row, column);
-            const int fg = want.attribute & 15;
-            const int bg = (want.attribute >> 4) & 7;
+            const int fg = console::foreground_of(want.attribute);
+            const int bg = console::background_of(want.attribute);
             const char32_t ch = blank(want.glyph) ? U' ' : host::cp437_to_unicode(want.glyph);
-            bool ok = got.ch == ch && got.bg == indexed(ansi(bg));
+            bool ok = got.ch == ch && got.bg == indexed(console::ansi_colour(bg));
             if (!blank(want.glyph)) {
                 if (depth == ColorDepth::eight) {
-                    ok = ok && got.fg == indexed(ansi(fg & 7)) && got.bold == (fg >= 8);
+                    ok = ok && got.fg == indexed(console::ansi_colour(fg & 7)) && got.bold == (fg >= 8);
                 } else {
-                    ok = ok && got.fg == indexed(fg < 8 ? ansi(fg) : 8 + ansi(fg - 8));
+                    ok = ok && got.fg == indexed(console::ansi_colour(fg));
                 }
-                ok = ok && got.blink == ((want.attribute & 0x80) != 0);
+                ok = ok && got.blink == console::blinks(want.attribute);
             }
             if (!ok) {
                 ++faults;

@@ -26,7 +26,7 @@ inline int other_attribute(const console::TextConsole& console, console::TextAtt
 
 // Attributes as the stages set them: foreground on background.
 constexpr console::TextAttribute on(int foreground, int background) {
-    return static_cast<console::TextAttribute>(foreground | background << 4);
+    return console::text_attribute(foreground, background);
 }
 
 }  // namespace testing_support
