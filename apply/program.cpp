@@ -9,6 +9,7 @@
 #include "apply/form_screen.h"
 #include "apply/numbered_lines.h"
 #include "apply/title_screen.h"
+#include "runtime/findable_name.h"
 #include "runtime/message_table.h"
 
 namespace apply {
@@ -51,17 +52,23 @@ void error_report(Services& s) {
 }
 
 int run_program(Services& s) {
-    const runtime::Outcome outcome = s.rt.run([&s] {
+    std::string file_name;
+    const runtime::Outcome outcome = s.rt.run([&s, &file_name] {
         s.rt.install_error_trap([&s] { error_report(s); });
         // The command line has no effect on a run.
         title_screen(s.console);
-        const std::string file_name = file_name_prompt(s);
+        file_name = file_name_prompt(s);
         form_screen(s);
         const ApplicationAnswers answers = field_entry(s);
         application_writer(s, file_name, answers);
     });
     if (outcome != runtime::Outcome::done && s.rt.redirection().error) {
         s.rt.system().write_standard_error(ending_line(s.rt));
+    }
+    // On the screen, once it is given back: where the letter went.
+    if (outcome == runtime::Outcome::done && !s.rt.redirection().error) {
+        s.rt.system().write_standard_error("apply: letter written to " +
+                                           runtime::findable_name(file_name, s.rt.file_system()));
     }
     return static_cast<int>(outcome);
 }

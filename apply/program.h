@@ -16,7 +16,8 @@ struct Services {
 // The whole program: error trap, then the stages in order. Returns the exit
 // status: 0 with the letter written, 1 without a letter at the user's choice
 // (an empty file name, a break), 2 after a failure report. An ending other
-// than the letter is also told on standard error when the screen is not.
+// than the letter is also told on standard error when the screen is not;
+// a letter written, when it is the screen, with where the letter went.
 int run_program(Services& services);
 
 // The single way a run ends, with how it ended.

@@ -10,6 +10,7 @@ namespace runtime {
 RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirection, FileSystem& file_system)
     : console_(console),
       system_(system),
+      file_system_(file_system),
       redirection_(redirection),
       output_(console, file_system, redirection.output, redirection.output_fd),
       input_(file_system, redirection.input_fd),

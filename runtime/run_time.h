@@ -59,12 +59,14 @@ public:
     ConsolePort& console() { return console_; }
     SystemPort& system() { return system_; }
     const Redirection& redirection() const { return redirection_; }
+    FileSystem& file_system() { return file_system_; }
 
 private:
     void dispatch(const RunError& failure);
 
     ConsolePort& console_;
     SystemPort& system_;
+    FileSystem& file_system_;
     Redirection redirection_;
     StandardOutput output_;
     StandardInput input_;

@@ -119,8 +119,9 @@ TEST(Program, AFailureWhileTheReportClosesTheFileGoesToTheRunTimeReport) {
     EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
 }
 
-// Every ending's exit status, and the line standard error gets when it is not
-// where the screen is drawn (and nothing when it is).
+// Every ending's exit status, and the line standard error gets: for an ending
+// without a letter when it is not where the screen is drawn, for a letter when
+// it is.
 struct Ending {
     const char* case_name;
     std::function<void(StageRig&)> arrange;
@@ -135,8 +136,8 @@ TEST_P(ProgramEnding, GivesItsStatusAndTellsStandardErrorWhenTheScreenIsNotThere
         StageRig rig(runtime::Redirection{.error = error_redirected});
         GetParam().arrange(rig);
         EXPECT_EQ(apply::run_program(rig.services), GetParam().status);
-        const std::string line = error_redirected ? std::string(GetParam().line) + "\n" : "";
-        EXPECT_EQ(rig.system.standard_error, GetParam().status == 0 ? "" : line);
+        const bool told = error_redirected == (GetParam().status != 0);
+        EXPECT_EQ(rig.system.standard_error, told ? std::string(GetParam().line) + "\n" : "");
     }
 }
 
@@ -145,7 +146,9 @@ const std::string long_answer(40, 'a');
 INSTANTIATE_TEST_SUITE_P(
     Endings, ProgramEnding,
     testing::Values(
-        Ending{"Written", [](StageRig& rig) { type_whole_form(rig, "board.app", answers); }, 0, ""},
+        // A letter is told on the screen alone, once it is given back.
+        Ending{"Written", [](StageRig& rig) { type_whole_form(rig, "board.app", answers); }, 0,
+               "apply: letter written to BOARD.APP"},
         Ending{"EmptyName", [](StageRig& rig) { type_whole_form(rig, "", answers); }, 1,
                "apply: empty file name: no letter written"},
         Ending{"Break",

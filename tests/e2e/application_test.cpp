@@ -11,10 +11,12 @@ namespace {
 
 const std::string letter = read_file(fixture("letter.txt"));
 
-// The screen the writer leaves: blank, grey on black.
-::testing::AssertionResult blank_grey_on_black(const VtScreen& v) {
+// The screen the writer leaves: blank, grey on black, but for the line that
+// says where the letter went, written on row 23 once the terminal is given back.
+::testing::AssertionResult blank_grey_on_black(const VtScreen& v, std::string_view told) {
+    if (v.span(23, 1, told.size()) != told) return ::testing::AssertionFailure() << "row 23 does not tell " << told;
     for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
+        for (int column = row == 23 ? static_cast<int>(told.size()) + 1 : 1; column <= 80; ++column) {
             const Cell cell = v.cell(row, column);
             if (cell.ch != U' ' || !(cell.bg == pc(0) || (cell.bg.is_default && !cell.bg.indexed))) {
                 return ::testing::AssertionFailure() << row << "," << column << " holds U+" << std::hex
@@ -45,8 +47,8 @@ void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<s
     const VtScreen& v = s.screen();
     EXPECT_EQ(dir.entries(), files) << v.text();
     EXPECT_EQ(read_file(dir / "BOARD.APP"), letter);
-    EXPECT_TRUE(blank_grey_on_black(v)) << v.text();
-    EXPECT_EQ(v.cursor_row(), 23);
+    EXPECT_TRUE(blank_grey_on_black(v, "apply: letter written to BOARD.APP")) << v.text();
+    EXPECT_EQ(v.cursor_row(), 24);
     EXPECT_EQ(v.cursor_column(), 1);
     EXPECT_TRUE(v.cursor_visible());
     EXPECT_EQ(v.scrolled_lines(), 0);
@@ -130,7 +132,7 @@ TEST_P(WriterStates, FinishedApplicationIsDrawnAfterTheLetterOnTheScreen) {
     EXPECT_TRUE(end->exited(0)) << end->describe();
     EXPECT_TRUE(dir.entries().empty());
     EXPECT_TRUE(status_texts_shown(s).contains("Finished Application"));
-    EXPECT_TRUE(blank_grey_on_black(s.screen())) << s.screen().text();
+    EXPECT_TRUE(blank_grey_on_black(s.screen(), "apply: letter written to SCRN:")) << s.screen().text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Typings, WriterStates,

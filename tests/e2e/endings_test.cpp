@@ -24,7 +24,8 @@ struct EndingCase {
     // after the program's report: the run time's own report follows.
     bool write_fault;
     int status;
-    // On standard error when it is not the screen; nothing after a letter.
+    // On standard error when it is not the screen; nothing after a letter
+    // (which is told on the screen).
     std::string_view line;
 };
 
@@ -78,7 +79,17 @@ std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder
     if (end) {
         EXPECT_TRUE(terminal_given_back(s));
     }
-    if (s.output().find("apply:") != std::string::npos) ADD_FAILURE() << "a line on the drawn screen";
+    // On the drawn screen only where the letter went, after the terminal is
+    // given back, when standard error is the screen.
+    const std::string& out = s.output();
+    const std::size_t told = out.find("apply:");
+    if (c.status != 0 || !error_path.empty()) {
+        EXPECT_EQ(told, std::string::npos) << "a line on the drawn screen";
+    } else if (told == std::string::npos || told < out.rfind("\033[?7h")) {
+        ADD_FAILURE() << "where the letter went is not told after the terminal is given back";
+    } else {
+        EXPECT_EQ(out.substr(told), "apply: letter written to BOARD.APP\r\n");
+    }
     return end;
 }
 
