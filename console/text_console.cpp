@@ -23,6 +23,18 @@ std::string key_line_text() {
     return line;
 }
 
+// The lowest row with a glyph or a background on it; 0 on a blank screen.
+int lowest_drawn_row(const Frame& frame) {
+    for (int row = screen_rows; row >= 1; --row) {
+        for (int column = 1; column <= screen_columns; ++column) {
+            const ScreenCell cell = frame.at(row, column);
+            const bool blank = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
+            if (!blank || (cell.attribute & 0x70) != 0) return row;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 TextConsole::TextConsole(Terminal& terminal) : terminal_(terminal) {}
@@ -294,7 +306,11 @@ void TextConsole::discard_keys() {
 
 void TextConsole::close_console() {
     if (key_line_on_) switch_key_line(false);
-    terminal_.release(frame_);
+    // Whoever takes the terminal next goes on below what the run drew (row
+    // 26 is the terminal's next line); a blank screen keeps the cursor.
+    Frame handed = frame_;
+    if (const int lowest = lowest_drawn_row(frame_); lowest > 0) handed.cursor = {lowest + 1, 1};
+    terminal_.release(handed);
 }
 
 }  // namespace console

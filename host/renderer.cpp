@@ -132,9 +132,14 @@ std::string Renderer::release(const console::Frame& frame) {
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
-    const int row = std::min(frame.cursor.row, visible_rows());
-    const int column = std::min({frame.cursor.column, columns_max, visible_columns()});
-    move_to(row, column, out);
+    if (frame.cursor.row > rows_) {
+        // Below the terminal's last row: a new line there, in its own colours.
+        move_to(visible_rows(), 1, out);
+        out += caps_.sgr0 + "\n";
+        pen_.reset();
+    } else {
+        move_to(frame.cursor.row, std::min({frame.cursor.column, columns_max, visible_columns()}), out);
+    }
     releasing_ = false;
     screen_known_ = false;
     return out;

@@ -30,7 +30,8 @@ public:
 
     std::string render(const console::Frame& frame);
     // The last frame, the notice of a small terminal left out, and the
-    // cursor on its cell; restore_bytes give the rest back. The next frame
+    // cursor on its cell, or on a new line when that row is below the
+    // terminal's last; restore_bytes give the rest back. The next frame
     // repaints everything.
     std::string release(const console::Frame& frame);
     // What undoes the modes frames set, whatever was drawn: colours, line

@@ -219,7 +219,8 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
         }
         EXPECT_EQ(v.cell(11, column).bg, pc(0)) << column;
     }
-    EXPECT_EQ(v.cursor_row(), 12);
+    // The terminal is handed over below the form, whose footer is on row 22.
+    EXPECT_EQ(v.cursor_row(), 23);
     EXPECT_EQ(v.cursor_column(), 1);
     EXPECT_TRUE(terminal_as_found(s));
 }

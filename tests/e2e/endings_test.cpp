@@ -50,10 +50,20 @@ std::vector<std::string> fault_environment(const EndingCase& c) {
     return {std::string("LD_PRELOAD=") + WRITE_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
+// Where the run leaves the terminal's cursor, and whether the screen scrolled.
+struct Left {
+    int cursor_row = 0;
+    int cursor_column = 0;
+    int scrolled_lines = 0;
+    // The lowest row that is not blank.
+    int lowest_row = 0;
+    std::string text;
+};
+
 // The run in a pseudo-terminal; standard error is the terminal unless
 // `error_path` is given.
 std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder& dir, const std::string& error_path,
-                                      std::string& screen) {
+                                      std::string& screen, Left* left = nullptr) {
     Options options;
     options.environment = fault_environment(c);
     options.stderr_path = error_path;
@@ -78,6 +88,13 @@ std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder
     std::optional<Ending> end = s.wait_exit();
     if (end) {
         EXPECT_TRUE(terminal_given_back(s));
+    }
+    if (left != nullptr) {
+        const VtScreen& v = s.screen();
+        *left = {v.cursor_row(), v.cursor_column(), v.scrolled_lines(), 0, v.text()};
+        for (int row = 1; row <= 25; ++row) {
+            if (v.row_text(row).find_first_not_of(' ') != std::string::npos) left->lowest_row = row;
+        }
     }
     // On the drawn screen only where the letter went, after the terminal is
     // given back, when standard error is the screen.
@@ -179,6 +196,29 @@ TEST_P(RunEnding, WithoutATerminalAndStandardErrorsReaderGoneStillTellsItsStatus
     const std::optional<Ending> end = run_without_terminal(c, dir, true);
     ASSERT_TRUE(end) << "still running";
     EXPECT_TRUE(end->exited(c.status)) << end->describe();
+}
+
+// A run that ends without its letter hands the terminal over below what it
+// drew, so that the shell's prompt comes under the form, every cell as it
+// stood: the screen at the exit pause is the screen left. The writer's
+// cleared screen keeps its cursor on row 23.
+TEST_P(RunEnding, InATerminalLeavesTheCursorBelowWhatItDrew) {
+    const EndingCase& c = GetParam();
+    TemporaryFolder dir;
+    std::string screen;
+    Left left;
+    const std::optional<Ending> end = run_in_terminal(c, dir, (dir / "error").string(), screen, &left);
+    ASSERT_TRUE(end) << "still running\n" << screen;
+    EXPECT_EQ(left.cursor_row, c.status == 0 ? 23 : left.lowest_row + 1) << left.text;
+    EXPECT_EQ(left.cursor_column, 1);
+    EXPECT_EQ(left.scrolled_lines, 0);
+    if (screen.find("Hit any key to return to system") != std::string::npos) {
+        EXPECT_EQ(left.text, screen);
+    }
+    // Nothing is drawn below the form's footer on row 22.
+    if (left.text.find("CTRL-BREAK EXIT") != std::string::npos) {
+        EXPECT_EQ(left.cursor_row, 23) << left.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, RunEnding, ::testing::ValuesIn(endings),

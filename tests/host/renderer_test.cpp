@@ -229,6 +229,27 @@ TEST(Renderer, ReleaseShowsTheCursorOnItsCellAndGivesTheModesBack) {
     EXPECT_TRUE(v.cell(23, 80).fg.is_default);
 }
 
+// Row 26 is the terminal's next line: on 25 rows a new line below the last
+// one (the screen moves up as it is), on a taller terminal the row itself.
+TEST(Renderer, ReleaseBelowTheLastRowGoesToTheNextLine) {
+    for (const int rows : {25, 30}) {
+        Renderer renderer(TerminalCaps{}, rows, 80);
+        VtScreen v(rows, 80);
+        Frame frame;
+        title(frame);
+        write_text(frame, 25, 1, "bottom row", 0x1F);
+        v.write(renderer.render(frame));
+        frame.cursor = {26, 1};
+        v.write(renderer.release(frame) + renderer.restore_bytes());
+        EXPECT_EQ(v.cursor_row(), 26 - v.scrolled_lines()) << rows;
+        EXPECT_EQ(v.cursor_column(), 1) << rows;
+        EXPECT_EQ(v.scrolled_lines(), rows == 25 ? 1 : 0) << rows;
+        EXPECT_EQ(v.row_text(25 - v.scrolled_lines()), "bottom row") << rows;
+        // The new line is in the terminal's own colours.
+        EXPECT_TRUE(v.cell(v.cursor_row(), 1).bg.is_default) << rows;
+    }
+}
+
 TEST(Renderer, LineDrawingSetAndAsciiWhereTheLocaleIsNeither) {
     TerminalCaps caps;
     caps.charset = host::Charset::other;
