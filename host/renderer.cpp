@@ -114,11 +114,26 @@ int Renderer::visible_rows() const { return std::clamp(rows_, 1, rows_max); }
 int Renderer::visible_columns() const { return std::clamp(columns_, 1, columns_max); }
 
 ScreenCell Renderer::target(const console::Frame& frame, int row, int column) const {
-    if (too_small() && !releasing_ && row == visible_rows()) return notice_cell(rows_, columns_, column);
+    if (notice_ && row == visible_rows()) return notice_cell(rows_, columns_, column);
     return frame.at(row, column);
 }
 
+bool Renderer::hides_something(const console::Frame& frame) const {
+    if (!too_small()) return false;
+    if (frame.cursor_visible &&
+        (frame.cursor.row > rows_ || std::min(frame.cursor.column, columns_max) > columns_)) {
+        return true;
+    }
+    for (int row = 1; row <= rows_max; ++row) {
+        for (int column = row > rows_ ? 1 : columns_ + 1; column <= columns_max; ++column) {
+            if (!blank_glyph(frame.at(row, column).glyph)) return true;
+        }
+    }
+    return false;
+}
+
 std::string Renderer::render(const console::Frame& frame) {
+    notice_ = hides_something(frame);
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
@@ -128,7 +143,7 @@ std::string Renderer::render(const console::Frame& frame) {
 }
 
 std::string Renderer::release(const console::Frame& frame) {
-    releasing_ = true;
+    notice_ = false;
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out);
@@ -140,7 +155,6 @@ std::string Renderer::release(const console::Frame& frame) {
     } else {
         move_to(frame.cursor.row, std::min({frame.cursor.column, columns_max, visible_columns()}), out);
     }
-    releasing_ = false;
     screen_known_ = false;
     return out;
 }
@@ -202,7 +216,7 @@ void Renderer::draw_cells(const console::Frame& frame, std::string& out) {
 void Renderer::place_cursor(const console::Frame& frame, std::string& out) {
     const int row = frame.cursor.row;
     const int column = std::min(frame.cursor.column, columns_max);
-    const bool on_screen = row <= visible_rows() - (too_small() ? 1 : 0) && column <= visible_columns();
+    const bool on_screen = row <= visible_rows() - (notice_ ? 1 : 0) && column <= visible_columns();
     if (!frame.cursor_visible || !on_screen) {
         if (cursor_shown_ != false) out += caps_.civis;
         cursor_shown_ = false;

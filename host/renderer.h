@@ -16,7 +16,7 @@ namespace host {
 // the frame: only changed cells, with the cheapest cursor moves and one SGR
 // change at a time, autowrap off, the 80 x 25 cells at the top left. On a
 // terminal smaller than that it shows what fits, with a notice on the last
-// visible row.
+// visible row while a glyph or the cursor stands on a cell it lacks.
 class Renderer {
 public:
     Renderer(const TerminalCaps& caps, int rows, int columns);
@@ -45,6 +45,8 @@ private:
         bool known = false;
     };
 
+    // Whether a glyph or the cursor of the frame is on a cell the terminal lacks.
+    bool hides_something(const console::Frame& frame) const;
     int visible_rows() const;
     int visible_columns() const;
     console::ScreenCell target(const console::Frame& frame, int row, int column) const;
@@ -68,7 +70,8 @@ private:
     GlyphTable glyphs_;
     int rows_;
     int columns_;
-    bool releasing_ = false;
+    // The notice of a small terminal stands on its last row.
+    bool notice_ = false;
 
     // What the terminal shows and which modes it is in, as far as known.
     bool screen_known_ = false;

@@ -106,23 +106,63 @@ TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
 }
 
 TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
+    TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(title_shown(s));
+    // The title screen fits in 60 x 20: no notice.
     s.resize(20, 60);
+    s.pump(200ms);
+    EXPECT_EQ(s.screen().text().find("needed"), std::string::npos) << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
+    s.key("x");
+    ASSERT_TRUE(s.wait_for_text("What Should"));
+    s.send("board.app\r");
+    // The form is 80 columns wide.
     ASSERT_TRUE(s.wait_for_text("80x25 needed")) << s.screen().text();
     EXPECT_NE(s.screen().row_text(20).find("now 60x20"), std::string::npos) << s.screen().row_text(20);
-    EXPECT_EQ(s.screen().row_text(2), "Quorvane Application");
+    EXPECT_EQ(s.screen().row_text(1).substr(0, 21), " Quorvane Application");
     s.resize(25, 80);
     ASSERT_TRUE(s.wait_until([&] { return s.screen().text().find("80x25 needed") == std::string::npos; }));
     // Rows the emulator added on growing are the terminal's default until repainted.
     ASSERT_TRUE(s.wait_until([&] { return s.screen().cell(25, 80).bg == indexed(0); }))
         << describe(s.screen().cell(25, 80).bg);
-    for (int row = 5; row <= 25; ++row) {
-        EXPECT_EQ(s.screen().row_text(row), "") << row;
-        EXPECT_EQ(s.screen().cell(row, 70).bg, indexed(0)) << row;
-    }
-    EXPECT_EQ(s.screen().row_text(1), "────────────────────");
+    EXPECT_EQ(s.screen().row_text(22), " CTRL-BREAK EXIT");
+    for (int row = 23; row <= 25; ++row) EXPECT_EQ(s.screen().row_text(row), "") << row;
 }
+
+class ShortTerminal : public ::testing::TestWithParam<int> {};
+
+// The form takes rows 1 to 22: on 24 rows it is drawn whole, and the notice
+// stands only while the key line, on row 25, is on.
+TEST_P(ShortTerminal, ShowsTheNoticeOnlyWhileARowItLacksShowsSomething) {
+    const int rows = GetParam();
+    TemporaryFolder dir;
+    Options options;
+    options.rows = rows;
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "board.app")) << s.screen().text();
+    EXPECT_EQ(s.screen().text().find("needed"), std::string::npos) << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(22), " CTRL-BREAK EXIT");
+    EXPECT_TRUE(s.screen().cursor_visible());
+
+    s.send("\x14");  // Ctrl-T: the key line on
+    const std::string notice = "Terminal too small: 80x25 needed, now 80x24";
+    if (rows == 24) {
+        ASSERT_TRUE(s.wait_until([&] { return s.screen().row_text(24) == notice; })) << s.screen().text();
+        EXPECT_EQ(s.screen().row_text(22), " CTRL-BREAK EXIT");
+    } else {
+        ASSERT_TRUE(s.wait_until([&] { return s.screen().row_text(25).starts_with("1       2"); }))
+            << s.screen().text();
+        EXPECT_EQ(s.screen().text().find("needed"), std::string::npos);
+    }
+    s.send("\x14");  // and off again
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().row_text(rows) == ""; })) << s.screen().text();
+    EXPECT_EQ(s.screen().text().find("needed"), std::string::npos);
+    EXPECT_TRUE(cursor_at(s, first_field_row, answer_column));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, ShortTerminal, ::testing::Values(24, 25),
+                         [](const auto& info) { return "Rows" + std::to_string(info.param); });
 
 TEST(Terminal, LargerThanTheScreenDrawsAtTheTopLeft) {
     Options options;

@@ -276,17 +276,39 @@ TEST(Renderer, Cp437TerminalGetsRawBytes) {
     EXPECT_EQ(bytes.find('\x01'), std::string::npos);
 }
 
-TEST(Renderer, SmallTerminalShowsWhatFitsAndANotice) {
+TEST(Renderer, SmallTerminalShowsWhatFitsAndANoticeWhileAGlyphOrTheCursorIsOnACellItLacks) {
     Renderer renderer(TerminalCaps{}, 20, 60);
     VtScreen v(20, 60);
     Frame frame;
     title(frame);
     write_text(frame, 19, 1, "row nineteen", 0x07);
     write_text(frame, 20, 1, "row twenty", 0x07);
+    // Blanks, in any colour, need not be seen.
+    write_text(frame, 22, 1, std::string(80, ' '), 0x1F);
+    write_text(frame, 3, 61, std::string(20, ' '), 0x1F);
     v.write(renderer.render(frame));
     EXPECT_EQ(v.row_text(2), "Quorvane Application");
     EXPECT_EQ(v.row_text(19), "row nineteen");
-    EXPECT_EQ(v.row_text(20), "Terminal too small: 80x25 needed, now 60x20");
+    EXPECT_EQ(v.row_text(20), "row twenty");
+
+    const std::string notice = "Terminal too small: 80x25 needed, now 60x20";
+    const struct {
+        const char* what;
+        std::function<void(Frame&)> change;
+    } hidden[] = {
+        {"a glyph below", [](Frame& f) { write_text(f, 25, 1, "1       2", 0x07); }},
+        {"a glyph to the right", [](Frame& f) { write_text(f, 3, 70, "x", 0x07); }},
+        {"the cursor below", [](Frame& f) { f.cursor_visible = true; f.cursor = {21, 1}; }},
+    };
+    for (const auto& h : hidden) {
+        Frame changed = frame;
+        h.change(changed);
+        v.write(renderer.render(changed));
+        EXPECT_EQ(v.row_text(20), notice) << h.what;
+        EXPECT_EQ(v.row_text(19), "row nineteen") << h.what;
+        v.write(renderer.render(frame));
+        EXPECT_EQ(v.row_text(20), "row twenty") << h.what;
+    }
     EXPECT_EQ(v.scrolled_lines(), 0);
 
     renderer.resize(25, 80);
