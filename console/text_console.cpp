@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "console/pc_colours.h"
 #include "runtime/run_error.h"
 
 namespace console {
@@ -29,7 +30,7 @@ int lowest_drawn_row(const Frame& frame) {
         for (int column = 1; column <= screen_columns; ++column) {
             const ScreenCell cell = frame.at(row, column);
             const bool blank = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
-            if (!blank || (cell.attribute & 0x70) != 0) return row;
+            if (!blank || background_of(cell.attribute) != colour::black) return row;
         }
     }
     return 0;
