@@ -195,9 +195,7 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
         const auto found = strings.find(cap.name);
         if (found == strings.end()) continue;
         const std::string& value = found->second;
-        if (cap.press.key == TerminalKey::backspace && value.size() == 1) {
-            if (value[0] == 8 || value[0] == 127) backspace_ = static_cast<unsigned char>(value[0]);
-        } else if (cap.press.key == TerminalKey::del && value == "\177") {
+        if (cap.press.key == TerminalKey::del && value == "\177") {
             delete_is_127_ = true;
         } else if (value.size() >= 2 && static_cast<unsigned char>(value[0]) == esc) {
             sequences_.emplace(value, cap.press);
@@ -228,7 +226,7 @@ void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
         out.push_back(extended(3));
     } else if (byte == 127 && delete_is_127_) {
         if (const auto key = pc_key({TerminalKey::del})) out.push_back(*key);
-    } else if (byte == backspace_ || byte == 8) {
+    } else if (byte == 127 || byte == 8) {
         out.push_back(character(8));
     } else if (byte < 0x80 || !utf8_) {
         out.push_back(character(byte));

@@ -19,9 +19,9 @@ namespace host {
 // keyboard table lacks (Ctrl-Up, Alt-Left, Alt with punctuation) is dropped
 // here, as is every unknown escape sequence, whole. Esc followed by a key is
 // Alt with that key. Byte 0 (Ctrl-2, Ctrl-@) is the extended key with scan 3.
-// The terminal's Backspace is code 8, and so is byte 8 (Ctrl-H, and
-// Ctrl-Backspace where Backspace sends 127); byte 127 where Backspace sends 8
-// is the PC's Ctrl-Backspace, code 127. Typed characters are taken as UTF-8
+// Bytes 8 (Ctrl-H) and 127 (DEL) are both Backspace, code 8, unless the
+// terminal's Delete key sends 127 (its kdch1): then 127 is Delete. The PC's
+// Ctrl-Backspace, code 127, never comes from a key. Typed characters are taken as UTF-8
 // (or as code-page-437 bytes) and become their code-page-437 code; those the
 // code page lacks, and pictures whose codes are control codes (a heart is
 // code 3, Ctrl-C), are dropped. A NUL or LF right after a CR is the rest of
@@ -57,7 +57,6 @@ private:
     void reset();
 
     std::map<std::string, KeyPress> sequences_;  // the terminal's own key strings
-    unsigned char backspace_ = 127;
     bool delete_is_127_ = false;  // the terminal's Delete key sends byte 127
     bool utf8_;
     bool after_cr_ = false;  // the last byte was a CR taken as Enter

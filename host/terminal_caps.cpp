@@ -162,6 +162,11 @@ bool ansi_bbs_terminal(std::string_view term) {
     return false;
 }
 
+bool syncterm_terminal(std::string_view term) {
+    const std::string name = lower(term);
+    return name == "syncterm" || name == "ansi-bbs";
+}
+
 Charset terminal_charset(std::string_view term, std::string_view mm_charset, std::string_view locale_name,
                          Charset locale_codeset) {
     if (ansi_bbs_terminal(term) || names_cp437(mm_charset) || names_cp437(codeset_of(locale_name))) {
@@ -179,13 +184,14 @@ TerminalCaps ansi_bbs_caps() {
     }
     caps.acs.clear();
     caps.colors = ColorDepth::eight;
+    // Delete sends DEL, taken as Delete for the SyncTERM family alone (see syncterm_terminal).
     caps.keys = {
-        {"kcuu1", "\033[A"}, {"kcud1", "\033[B"},  {"kcuf1", "\033[C"},  {"kcub1", "\033[D"},
-        {"khome", "\033[H"}, {"kend", "\033[K"},   {"kich1", "\033[@"},  {"kdch1", "\177"},
-        {"kpp", "\033[V"},   {"knp", "\033[U"},    {"kbs", "\b"},        {"kf1", "\033OP"},
-        {"kf2", "\033OQ"},   {"kf3", "\033OR"},    {"kf4", "\033OS"},    {"kf5", "\033Ot"},
-        {"kf6", "\033[17~"}, {"kf7", "\033[18~"},  {"kf8", "\033[19~"},  {"kf9", "\033[20~"},
-        {"kf10", "\033[21~"}, {"kf11", "\033[23~"}, {"kf12", "\033[24~"},
+        {"kcuu1", "\033[A"},  {"kcud1", "\033[B"},  {"kcuf1", "\033[C"},  {"kcub1", "\033[D"},
+        {"khome", "\033[H"},  {"kend", "\033[K"},   {"kich1", "\033[@"},  {"kpp", "\033[V"},
+        {"knp", "\033[U"},    {"kbs", "\b"},        {"kf1", "\033OP"},    {"kf2", "\033OQ"},
+        {"kf3", "\033OR"},    {"kf4", "\033OS"},    {"kf5", "\033Ot"},    {"kf6", "\033[17~"},
+        {"kf7", "\033[18~"},  {"kf8", "\033[19~"},  {"kf9", "\033[20~"},  {"kf10", "\033[21~"},
+        {"kf11", "\033[23~"}, {"kf12", "\033[24~"},
     };
     return caps;
 }
@@ -201,6 +207,7 @@ TerminalCaps load_terminal_caps(int fd) {
     } else if (colorterm_truecolor()) {
         caps.colors = ColorDepth::truecolor;
     }
+    if (syncterm_terminal(term)) caps.keys["kdch1"] = "\177";
     caps.charset = terminal_charset(term, environment("MM_CHARSET"), locale_name(), locale_charset());
     if (!environment("NO_COLOR").empty()) caps.colors = ColorDepth::none;
     return caps;

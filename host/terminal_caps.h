@@ -71,6 +71,13 @@ TerminalCaps ansi_bbs_caps();
 // page 437 whatever the host's locale.
 bool ansi_bbs_terminal(std::string_view term);
 
+// Whether TERM names SyncTERM or its kin, whose Backspace key sends Ctrl-H
+// and Delete key DEL. Every other terminal's Backspace key sends DEL or
+// Ctrl-H (PuTTY, xterm, VTE, tmux and GNU screen send DEL under ansi, pcansi,
+// ansi.sys and vt100 too, whose entries say Ctrl-H), so there DEL is
+// Backspace, unless the terminfo entry says its Delete key sends DEL.
+bool syncterm_terminal(std::string_view term);
+
 // How glyphs reach the terminal: code page 437 for an ANSI-BBS TERM, for
 // MM_CHARSET naming it, or for a locale name (`locale_name`: the first
 // non-empty of LC_ALL, LC_CTYPE, LANG) whose code set is it, generated or
@@ -82,7 +89,8 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 // strings where the entry lacks an essential one (or all of them when TERM is
 // unknown, and the ANSI-BBS terminal's for an ANSI-BBS TERM terminfo lacks);
 // the colour depth from terminfo and COLORTERM, none when NO_COLOR is set and
-// not empty; the charset from terminal_charset.
+// not empty; the charset from terminal_charset; DEL as the Delete key's
+// (kdch1) for the SyncTERM family only, besides where terminfo says so.
 TerminalCaps load_terminal_caps(int fd);
 
 // The charset of the user's locale (LC_CTYPE from the environment). The

@@ -253,6 +253,38 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InTmux,
                          ::testing::ValuesIn(cases_for({"tmux-256color", "screen", "vt100", "linux"})),
                          case_name);
 
+class BackspaceInTmux : public ::testing::TestWithParam<const char*> {};
+
+// tmux's BSpace sends DEL under every TERM, those whose entries say Backspace
+// sends Ctrl-H included: it deletes the character before the cursor.
+TEST_P(BackspaceInTmux, DeletesBackward) {
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder directory;
+    TmuxPane pane(program_command(fs::current_path(), GetParam(), "C.UTF-8"));
+    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
+    pane.keys("x");
+    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
+    pane.keys("-l x.app");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    pane.keys("-l qwe");
+    pane.keys("Left");
+    pane.keys("BSpace");
+    pane.keys("-l z");
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> rows = pane.rows();
+        return rows.size() > 3 && rows[3].find(" qz ") != std::string::npos;
+    })) << pane.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BackspaceInTmux,
+                         ::testing::Values("tmux-256color", "screen", "vt100", "ansi", "pcansi"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
 
 // A signal from outside ends the run on the form: the shell sees it ended by

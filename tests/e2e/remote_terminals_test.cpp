@@ -120,6 +120,50 @@ INSTANTIATE_TEST_SUITE_P(Links, SlowLink,
                              return name;
                          });
 
+// What DEL from the keyboard means, by terminal type: Backspace, which PuTTY,
+// xterm, VTE, tmux and GNU screen send it for under every type, whatever the
+// entry's kbs says; Delete for the SyncTERM family, whose Backspace sends
+// Ctrl-H, and where terminfo says the Delete key sends it. Never the
+// character 127, on the screen or in the letter.
+struct DelCase {
+    const char* term;
+    bool deletes_forward;
+};
+
+void PrintTo(const DelCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
+class DelKey : public ::testing::TestWithParam<DelCase> {};
+
+TEST_P(DelKey, IsBackspaceButForTheSyncTermFamily) {
+    TemporaryFolder directory;
+    Session s(with(GetParam().term, {}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("abc\033[D\177x");
+    const std::string want = GetParam().deletes_forward ? "abx" : "ax";
+    ASSERT_TRUE(s.wait_until([&] { return answer(s, first_field_row, 4) == want + std::string(4 - want.size(), ' '); }))
+        << s.screen().row_text(first_field_row);
+    std::string rest;
+    for (std::size_t i = 1; i < answers.size(); ++i) rest += "\r" + std::string(answers[i]);
+    s.send(rest + "\r");
+    ASSERT_TRUE(s.wait_until([] { return read_file("X.APP").size() > 300; }));
+    const std::string letter = read_file("X.APP");
+    EXPECT_NE(letter.find(": " + want + "\r\n"), std::string::npos) << letter;
+    EXPECT_EQ(letter.find('\x7F'), std::string::npos) << letter;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DelKey,
+    ::testing::Values(DelCase{"xterm-256color", false}, DelCase{"xterm", false}, DelCase{"tmux-256color", false},
+                      DelCase{"screen", false}, DelCase{"linux", false}, DelCase{"vt100", false},
+                      DelCase{"ansi", false}, DelCase{"pcansi", false}, DelCase{"ansi.sys", false},
+                      DelCase{"pc-ansi", false}, DelCase{"cp437", false}, DelCase{"putty", false},
+                      DelCase{"syncterm", true}, DelCase{"ansi-bbs", true}, DelCase{"SyncTERM", true}),
+    [](const auto& info) {
+        std::string name = info.param.term;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
 TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
     TemporaryFolder directory;

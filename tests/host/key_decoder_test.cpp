@@ -22,6 +22,12 @@ host::KeyStrings with_backspace_ctrl_h(host::KeyStrings strings) {
 }
 const host::KeyStrings putty_ctrl_h = with_backspace_ctrl_h(putty);
 const host::KeyStrings ansi_bbs = host::ansi_bbs_caps().keys;
+// SyncTERM: the ANSI-BBS keys, its Delete key sending DEL.
+host::KeyStrings with_delete_del(host::KeyStrings strings) {
+    strings["kdch1"] = "\177";
+    return strings;
+}
+const host::KeyStrings syncterm = with_delete_del(ansi_bbs);
 
 KeyEvent ext(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
 KeyEvent ch(int code) { return {static_cast<std::uint8_t>(code), 0}; }
@@ -106,12 +112,13 @@ const Case cases[] = {
     {"a CR cut off a sequence still takes its LF", &xterm, {"\033[1\r\n"}, {ch(13)}},
     {"Ctrl-2 is the extended key 3", &xterm, {std::string_view("\0", 1)}, {ext(3)}},
     {"Backspace 127 and Ctrl-Backspace 8 are both code 8", &xterm, {"\177\b"}, {ch(8), ch(8)}},
-    {"Backspace 8; 127 is the PC's Ctrl-Backspace", &putty_ctrl_h, {"\b\177"}, {ch(8), ch(127)}},
+    {"Backspace 8: 127 (Ctrl-Backspace) is Backspace too", &putty_ctrl_h, {"\b\177"}, {ch(8), ch(8)}},
     {"typed text", &xterm, {"Az 9~"}, {ch('A'), ch('z'), ch(' '), ch('9'), ch('~')}},
 
     // The ANSI-BBS terminal's keys.
     {"ANSI-BBS End, Ins, PgUp, PgDn", &ansi_bbs, {"\033[K\033[@\033[V\033[U"}, {ext(79), ext(82), ext(73), ext(81)}},
-    {"ANSI-BBS Delete is 127, Backspace 8", &ansi_bbs, {"\177\b"}, {ext(83), ch(8)}},
+    {"SyncTERM Delete is 127, Backspace 8", &syncterm, {"\177\b"}, {ext(83), ch(8)}},
+    {"other ANSI-BBS types: 127 and 8 are Backspace", &ansi_bbs, {"\177\b"}, {ch(8), ch(8)}},
     {"ANSI-BBS Home, arrows, F1, F5, F12", &ansi_bbs, {"\033[H\033[D\033OP\033Ot\033[24~"},
      {ext(71), ext(75), ext(59), ext(63), ext(134)}},
 
