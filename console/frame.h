@@ -1,14 +1,17 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "console/screen_types.h"
 
 namespace console {
 
+constexpr int screen_cells = screen_rows * screen_columns;
+
 // What the display is to show: the 25 x 80 cells and the cursor.
 struct Frame {
-    std::array<ScreenCell, screen_rows * screen_columns> cells{};
+    std::array<ScreenCell, screen_cells> cells{};
     CursorPosition cursor;
     bool cursor_visible = false;
     CursorShape cursor_shape = CursorShape::underline;
@@ -18,5 +21,8 @@ struct Frame {
     const ScreenCell& at(int row, int column) const { return cells[index(row, column)]; }
     bool operator==(const Frame&) const = default;
 };
+
+// Cells of a frame by their index, e.g. those an operation changed.
+using CellSet = std::bitset<screen_cells>;
 
 }  // namespace console

@@ -21,7 +21,13 @@ std::optional<EditKey> StandardInputKeys::read() {
     for (;;) {
         // The echo so far is shown before a read that may block, and the
         // terminal goes on answering signals while it does.
-        if (!input_.has_buffered()) console_.wait_for_input(input_.fd());
+        if (!input_.has_buffered()) {
+            if (const std::optional<KeyEvent> key = console_.wait_for_input(input_.fd())) {
+                const EditKey typed = classify_key(*key);
+                if (typed.action == KeyAction::break_input) return typed;
+                continue;
+            }
+        }
         const std::optional<unsigned char> byte = input_.read_byte();
         if (!byte) return std::nullopt;
         const bool after_cr = after_cr_;

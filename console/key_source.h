@@ -32,6 +32,8 @@ private:
 // Redirected standard input, one byte a key: a key is waiting while bytes
 // are, so bytes from a file come typed ahead and those from a pipe that
 // stalls are shown as they arrive. Lines may end with CR, CR LF or LF alone.
+// A break (Ctrl-C or Ctrl-Break at the keyboard) while it waits for bytes
+// breaks the line; other keys typed meanwhile are dropped.
 class StandardInputKeys final : public KeySource {
 public:
     StandardInputKeys(TextConsole& console, runtime::StandardInput& input) : console_(console), input_(input) {}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <deque>
+#include <chrono>
+#include <optional>
 
 #include "console/frame.h"
 #include "console/screen_types.h"
@@ -16,34 +17,48 @@ enum class Moment {
     standing,
 };
 
+// What comes with a presented frame.
+struct Presentation {
+    Moment moment;
+    // The cells changed since the frame presented before.
+    const CellSet& changed;
+    // The program is in a read that takes the keys waiting (line input, a
+    // poll for a key), so the states it passes meanwhile may go unseen.
+    bool reading;
+};
+
 // The display and keyboard behind the console, provided by the host.
 //
 // The console presents every state it reaches, and pacing is the terminal's
 // alone: a standing frame is drawn at once; of the passing ones the terminal
-// decides which are seen and for how long, from whether input is waiting
-// (the tty terminal's rule is in host/pacing.h).
+// decides which are seen and for how long (the tty terminal's rule is in
+// host/pacing.h).
 class Terminal {
 public:
+    using Deadline = std::chrono::steady_clock::time_point;
+    // A wait that ends at once, and one without a limit.
+    static constexpr Deadline now = Deadline::min();
+    static constexpr Deadline never = Deadline::max();
+
+    // What a wait came to: the oldest key typed and not yet taken, or else
+    // whether the input waited for can be read; neither at the deadline.
+    struct Wake {
+        std::optional<KeyEvent> key;
+        bool input_ready = false;
+    };
+
     virtual ~Terminal() = default;
 
-    virtual void present(const Frame& frame, Moment moment) = 0;
-
-    // Move keys typed so far into `queue`, oldest first: all of them, or only
-    // some, so that the terminal knows what input is still waiting; with
-    // `wait`, block until there is at least one.
-    virtual void collect_keys(std::deque<KeyEvent>& queue, bool wait) = 0;
-
+    virtual void present(const Frame& frame, const Presentation& presentation) = 0;
     virtual void bell() = 0;
 
-    // Whether `fd` can be read without blocking. With `wait`, blocks until it
-    // can, meanwhile going on with the terminal's own events (signals,
-    // resizes); keys typed meanwhile wait for collect_keys. By default the
-    // answer is yes and the read itself blocks.
-    virtual bool readable(int fd, bool wait) {
-        (void)fd;
-        (void)wait;
-        return true;
-    }
+    // Waits until a key is typed, `input` (a descriptor, when not -1) can
+    // be read, or `deadline` passes; a key already typed is answered at once.
+    // Meanwhile the terminal goes on with its own events (signals, resizes).
+    virtual Wake wait(Deadline deadline, int input = -1) = 0;
+
+    // Drops every key typed so far.
+    virtual void drop_keys() = 0;
 
     // The run is over: `frame` shown, the cursor as it was found, the display
     // handed back.

@@ -44,19 +44,21 @@ void TextConsole::put_cell(int row, int column, ScreenCell value) {
     ScreenCell& cell = frame_.at(row, column);
     if (cell == value) return;
     cell = value;
-    changed_ = true;
+    changed_.set(static_cast<std::size_t>(Frame::index(row, column)));
 }
 
 void TextConsole::put_cells(const Cells& next) {
-    if (frame_.cells == next) return;
-    frame_.cells = next;
-    changed_ = true;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        if (frame_.cells[i] == next[i]) continue;
+        frame_.cells[i] = next[i];
+        changed_.set(i);
+    }
 }
 
 void TextConsole::passed() {
-    if (!changed_) return;
-    changed_ = false;
-    terminal_.present(frame_, Moment::passing);
+    if (changed_.none()) return;
+    terminal_.present(frame_, {Moment::passing, changed_, reading_});
+    changed_.reset();
 }
 
 void TextConsole::fill_row(int row, std::string_view text) {
@@ -211,41 +213,46 @@ std::string TextConsole::char_string(int code) {
 }
 
 void TextConsole::present() {
-    changed_ = false;
-    terminal_.present(frame_, Moment::standing);
+    terminal_.present(frame_, {Moment::standing, changed_, reading_});
+    changed_.reset();
 }
 
-bool TextConsole::input_waiting(int fd) { return terminal_.readable(fd, false); }
+bool TextConsole::input_waiting(int fd) {
+    const Terminal::Wake wake = terminal_.wait(Terminal::now, fd);
+    return wake.key || wake.input_ready;
+}
 
-void TextConsole::wait_for_input(int fd) {
+std::optional<KeyEvent> TextConsole::wait_for_input(int fd) {
     present();
-    terminal_.readable(fd, true);
+    return terminal_.wait(Terminal::never, fd).key;
 }
 
 std::optional<KeyEvent> TextConsole::read_key(bool wait) {
     for (;;) {
-        if (keys_.empty()) terminal_.collect_keys(keys_, false);
-        if (keys_.empty()) {
+        std::optional<KeyEvent> key = terminal_.wait(Terminal::now).key;
+        if (!key) {
             if (!wait) return std::nullopt;
             // Only a wait shows the state it waits in.
             present();
-            terminal_.collect_keys(keys_, true);
-            continue;
+            key = terminal_.wait(Terminal::never).key;
+            if (!key) continue;
         }
-        const KeyEvent key = keys_.front();
-        keys_.pop_front();
-        if (!dropped(key)) return key;
+        if (!dropped(*key)) return key;
         if (!wait) return std::nullopt;
     }
 }
 
+// The title polls in a loop: it is in a read until a key comes.
 std::string TextConsole::poll_key() {
+    reading_ = true;
     for (;;) {
         const std::optional<KeyEvent> key = read_key(false);
         if (!key) return {};
-        if (key->code != 0) return std::string(1, static_cast<char>(key->code));
-        if (key->scan != 0) return std::string{'\0', static_cast<char>(key->scan)};
         // Ctrl-Break is not reported here; the next key is.
+        if (key->code == 0 && key->scan == 0) continue;
+        reading_ = false;
+        if (key->code != 0) return std::string(1, static_cast<char>(key->code));
+        return std::string{'\0', static_cast<char>(key->scan)};
     }
 }
 
@@ -298,12 +305,7 @@ void TextConsole::put_teletype(std::uint8_t byte) {
     }
 }
 
-void TextConsole::discard_keys() {
-    do {
-        keys_.clear();
-        terminal_.collect_keys(keys_, false);
-    } while (!keys_.empty());
-}
+void TextConsole::discard_keys() { terminal_.drop_keys(); }
 
 void TextConsole::close_console() {
     if (key_line_on_) switch_key_line(false);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +56,13 @@ public:
 
     // Whether `fd` can be read without blocking.
     bool input_waiting(int fd);
-    // Shows everything written so far and waits until `fd` can be read.
-    void wait_for_input(int fd);
+    // Shows everything written so far and waits until `fd` can be read or a
+    // key is typed; the key, when one came first.
+    std::optional<KeyEvent> wait_for_input(int fd);
+
+    // While on, the program is in a read that takes the keys typed (line
+    // input): the states it passes while keys wait may go unseen.
+    void set_reading(bool on) { reading_ = on; }
 
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return frame_.at(row, column); }
@@ -84,10 +88,10 @@ private:
     Terminal& terminal_;
     Frame frame_;
     // Cells changed since the last frame presented.
-    bool changed_ = false;
+    CellSet changed_;
     TextAttribute attribute_ = 7;
     bool key_line_on_ = false;
-    std::deque<KeyEvent> keys_;
+    bool reading_ = false;
 };
 
 }  // namespace console

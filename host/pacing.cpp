@@ -1,23 +1,6 @@
 #include "host/pacing.h"
 
 namespace host {
-namespace {
-
-int changed_cells(const console::Frame& a, const console::Frame& b) {
-    int changed = 0;
-    for (std::size_t i = 0; i < a.cells.size(); ++i) changed += a.cells[i] != b.cells[i] ? 1 : 0;
-    return changed;
-}
-
-// Whether `next` changes a cell that `latest` changed since `before`.
-bool changes_again(const console::Frame& before, const console::Frame& latest, const console::Frame& next) {
-    for (std::size_t i = 0; i < latest.cells.size(); ++i) {
-        if (latest.cells[i] != before.cells[i] && next.cells[i] != latest.cells[i]) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void Pacer::key_taken() {
     if (++keys_since_stand_ > 1) typed_ahead_ = true;
@@ -25,20 +8,23 @@ void Pacer::key_taken() {
 
 void Pacer::standard_input_ready(bool typed_ahead) { typed_ahead_ = typed_ahead; }
 
-std::optional<Pacer::Draw> Pacer::pass(const console::Frame& next, const std::function<bool()>& keys_waiting) {
-    std::optional<Draw> draw;
-    if (changes_again(before_, latest_, next)) {
-        if (changed_cells(before_, latest_) < bulk_cells && !keys_waiting()) draw = Draw{latest_, !typed_ahead_};
-        before_ = latest_;
+void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bool keys_hide,
+                 const DrawState& draw) {
+    if ((unseen_ & changed).any()) {
+        if (unseen_.count() < bulk_cells && !keys_hide) draw(latest_, !typed_ahead_);
+        unseen_.reset();
     }
-    if (changed_cells(latest_, next) >= bulk_cells) before_ = next;
+    if (changed.count() >= bulk_cells) {
+        unseen_.reset();
+    } else {
+        unseen_ |= changed;
+    }
     latest_ = next;
-    return draw;
 }
 
 void Pacer::stand(const console::Frame& frame) {
     latest_ = frame;
-    before_ = frame;
+    unseen_.reset();
     keys_since_stand_ = 0;
     typed_ahead_ = false;
 }

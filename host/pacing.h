@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include "console/frame.h"
 
@@ -13,12 +12,13 @@ namespace host {
 // A standing state (the console waits for a key or for input next, or has
 // written standard output) is always drawn at once. A passing state that the
 // next would change again in a cell it changed is drawn first and shown for
-// one refresh (or until a key is typed), so that every state of a cell is
-// seen while nothing is typed (the title's spinner turns through each frame).
-// Except:
-// - While keys are waiting (typed ahead or pasted), the states they lead
-//   through are not drawn: they flash by unseen, as on the PC, and the state
-//   the console next waits in is what is drawn.
+// one refresh (or, in a read, until a key is typed), so that every state of
+// a cell is seen while nothing is typed (the title's spinner turns through
+// each frame). Except:
+// - While keys are waiting (typed ahead or pasted) and the program is in a
+//   read that takes them, the states they lead through are not drawn: they
+//   flash by unseen, as on the PC, and the state the console next waits in
+//   is what is drawn. Outside a read (the writer) keys waiting change nothing.
 // - Input that was waiting is never held up: after keys typed ahead (more than
 //   one since the console last stood) or standard input that was there before
 //   the console looked for it or came several bytes at once, a state is drawn
@@ -27,14 +27,16 @@ namespace host {
 // - A screen being drawn (bulk_cells changed cells or more) is not drawn half
 //   built. A change of that size in one step (a clear, a scroll) is such a
 //   screen of its own, so a small change after it is a state again.
+//
+// The decisions come from the cells each state changed, as the console
+// hands them over; the pacer keeps the last state, to draw it when the next
+// one shows it is to be seen.
 class Pacer {
 public:
     static constexpr int bulk_cells = 400;
 
-    struct Draw {
-        console::Frame frame;
-        bool hold;  // shown for a refresh before the console goes on
-    };
+    // Draws a state; `hold`: shown for a refresh before the console goes on.
+    using DrawState = std::function<void(const console::Frame& frame, bool hold)>;
 
     // A key taken from the keyboard.
     void key_taken();
@@ -42,17 +44,23 @@ public:
     // one at a time as the console waited for them.
     void standard_input_ready(bool typed_ahead);
 
-    // The console passed through `next`: the state before it, when that is
-    // to be drawn first. `keys_waiting` is asked only then.
-    std::optional<Draw> pass(const console::Frame& next, const std::function<bool()>& keys_waiting);
+    // The console passed through `next`, changing the cells `changed`; the
+    // state before it is drawn first when it is to be seen. `keys_hide`: keys
+    // wait for the read the program is in.
+    void pass(const console::Frame& next, const console::CellSet& changed, bool keys_hide, const DrawState& draw);
 
     // A standing state, drawn now.
     void stand(const console::Frame& frame);
+    // The last state drawn again (a repaint): its changes have been seen.
+    void redrawn() { unseen_.reset(); }
+
+    // The last state the console passed or stood in.
+    const console::Frame& latest() const { return latest_; }
 
 private:
-    // The last state passed, and the one before its changes began.
     console::Frame latest_;
-    console::Frame before_;
+    // The cells changed since the last state drawn or taken as a screen of its own.
+    console::CellSet unseen_;
     int keys_since_stand_ = 0;
     bool typed_ahead_ = false;
 };

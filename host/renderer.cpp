@@ -136,10 +136,28 @@ std::string Renderer::render(const console::Frame& frame) {
     notice_ = hides_something(frame);
     std::string out;
     if (!screen_known_) reset_screen(out);
+    const std::size_t cells_start = out.size();
+    moved_ = false;
     draw_cells(frame, out);
+    // A visible cursor that the cells drawn carry away from where it shows is
+    // hidden meanwhile; one that ends where they leave it (an echo) is not.
+    bool synchronized = out.size() >= sync_threshold;
+    if (cursor_shown_ != false && out.size() > cells_start && (moved_ || !cursor_rests_at(frame))) {
+        if (caps_.sync_begin.empty()) {
+            out.insert(cells_start, caps_.civis);
+            cursor_shown_ = false;
+        } else {
+            synchronized = true;
+        }
+    }
     place_cursor(frame, out);
-    if (out.size() >= sync_threshold && !caps_.sync_begin.empty()) out = caps_.sync_begin + out + caps_.sync_end;
+    if (synchronized && !caps_.sync_begin.empty()) out = caps_.sync_begin + out + caps_.sync_end;
     return out;
+}
+
+bool Renderer::cursor_rests_at(const console::Frame& frame) const {
+    return frame.cursor_visible && cursor_known_ && cursor_row_ == frame.cursor.row &&
+           cursor_column_ == std::min(frame.cursor.column, columns_max);
 }
 
 std::string Renderer::release(const console::Frame& frame) {
@@ -238,6 +256,7 @@ void Renderer::place_cursor(const console::Frame& frame, std::string& out) {
 
 void Renderer::move_to(int row, int column, std::string& out) {
     if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+    moved_ = true;
     if (!rewrite_gap(row, column, out)) out += cheapest_move(row, column);
     cursor_row_ = row;
     cursor_column_ = column;

@@ -58,6 +58,8 @@ private:
     void reset_screen(std::string& out);
     void draw_cells(const console::Frame& frame, std::string& out);
     void place_cursor(const console::Frame& frame, std::string& out);
+    // Whether the terminal's cursor is where the frame shows it.
+    bool cursor_rests_at(const console::Frame& frame) const;
     void move_to(int row, int column, std::string& out);
     std::string cheapest_move(int row, int column) const;
     bool rewrite_gap(int row, int column, std::string& out);
@@ -83,6 +85,8 @@ private:
     bool line_drawing_ = false;
     bool line_drawing_set_ = false;  // enacs sent since the screen was reset
     std::optional<bool> cursor_shown_;
+    // The cells drawn so far moved the cursor on their own way.
+    bool moved_ = false;
     std::optional<console::CursorShape> shape_;
 };
 

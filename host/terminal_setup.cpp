@@ -80,6 +80,8 @@ bool setup_terminal(int fd, std::string_view restore_bytes) {
     return take_terminal(fd);
 }
 
+unsigned input_modes_found() { return found.c_iflag; }
+
 bool retake_terminal() { return tty_fd >= 0 && take_terminal(tty_fd); }
 
 void reassert_raw() {

@@ -15,6 +15,9 @@ namespace host {
 // when the modes cannot be read or set; nothing is changed then.
 bool setup_terminal(int fd, std::string_view restore_bytes);
 
+// The input modes (c_iflag) the terminal was found in at the last set-up.
+unsigned input_modes_found();
+
 // After the process's own stop, which gave the terminal back: the modes found
 // noted afresh (the shell may have changed them) and raw input again, with
 // the same restore bytes. False (errno set) as for setup_terminal.

@@ -1,11 +1,9 @@
 #include "host/tty_terminal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <optional>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include "host/escape_delay.h"
 #include "host/signals.h"
@@ -17,7 +15,6 @@ namespace {
 using std::chrono::steady_clock;
 
 constexpr auto refresh = std::chrono::microseconds(16667);
-const auto escape_timeout = escape_delay();
 // How long the hand-back may wait for a terminal that does not read.
 constexpr int release_timeout_ms = 200;
 
@@ -41,11 +38,6 @@ int bytes_ready(int fd) {
     return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
 }
 
-int milliseconds_until(steady_clock::time_point when) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - steady_clock::now());
-    return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-}
-
 }  // namespace
 
 TtyTerminal::Opening TtyTerminal::open() {
@@ -57,71 +49,69 @@ TtyTerminal::Opening TtyTerminal::open() {
     }
     // What gives the terminal back at every ending comes before the terminal is touched.
     if (!signals::take_over()) return {nullptr, errno};
-    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(tty)));
-    if (!setup_terminal(terminal->tty_->fd(), terminal->renderer_.restore_bytes())) return {nullptr, errno};
+    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(tty), escape_delay()));
+    const int fd = terminal->tty_->fd();
+    if (!setup_terminal(fd, terminal->renderer_.restore_bytes())) return {nullptr, errno};
+    // The bytes typed before went through the tty's input modes as found.
+    const tcflag_t found = input_modes_found();
+    terminal->loop_.typed_before_setup(bytes_ready(fd), (found & ICRNL) != 0 && (found & IGNCR) == 0,
+                                       (found & INLCR) != 0);
     signals::set_deferred(true);
     return {std::move(terminal), 0};
 }
 
-TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty)
+TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty, std::chrono::milliseconds escape_delay)
     : tty_(std::move(tty)),
       caps_(load_terminal_caps(tty_->fd())),
       renderer_(caps_, size_of(*tty_).rows, size_of(*tty_).columns),
-      decoder_(caps_.keys, caps_.charset == Charset::utf8) {}
+      decoder_(caps_.keys, caps_.charset == Charset::utf8),
+      loop_(tty_.get(), &decoder_, escape_delay, *this) {}
 
 TtyTerminal::~TtyTerminal() {
     restore_terminal();
     signals::set_deferred(false);
 }
 
-void TtyTerminal::present(const console::Frame& frame, console::Moment moment) {
+void TtyTerminal::present(const console::Frame& frame, const console::Presentation& presentation) {
     if (released_) return;
-    std::optional<Pacer::Draw> draw;
-    if (moment == console::Moment::standing) {
+    loop_.act_on_signals();
+    if (presentation.moment == console::Moment::standing) {
         pacer_.stand(frame);
-    } else {
-        draw = pacer_.pass(frame, [this] { return keys_waiting(); });
-        if (!draw) return;
+        draw(frame);
+        return;
     }
-    take_signals();
-    act_on_signals();
-    this->draw(draw ? draw->frame : frame);
-    if (draw && draw->hold) wait_refresh();
+    pacer_.pass(frame, presentation.changed, presentation.reading && loop_.keys_waiting(),
+                [this, &presentation](const console::Frame& state, bool held) {
+                    draw(state);
+                    if (held) hold(presentation.reading);
+                });
 }
 
-bool TtyTerminal::keys_waiting() {
-    pollfd fd{tty_->fd(), POLLIN, 0};
-    return !keys_.empty() || ::poll(&fd, 1, 0) > 0;
-}
-
-// One key at a time: those not yet handed over are what is waiting.
-void TtyTerminal::collect_keys(std::deque<console::KeyEvent>& queue, bool wait) {
-    if (released_) return;
-    if (keys_.empty()) pump(0);
-    while (wait && keys_.empty()) {
-        pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1);
-    }
-    if (keys_.empty()) return;
-    queue.push_back(keys_.front());
-    keys_.pop_front();
-    pacer_.key_taken();
-}
-
-bool TtyTerminal::readable(int fd, bool wait) {
-    bool waited = false;
-    for (;;) {
-        pollfd other{fd, POLLIN, 0};
-        if (::poll(&other, 1, 0) != 0) {
-            // Bytes there before the console looked, or more than one come at
-            // once, were typed ahead.
-            pacer_.standard_input_ready(!waited || bytes_ready(fd) > 1);
-            return true;
+console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
+    if (released_) return {std::nullopt, input >= 0};
+    if (!loop_.keys_waiting()) {
+        if (input >= 0) {
+            if (loop_.wait(now, input, true) == EventLoop::Woken::input) {
+                // Bytes there before the console looked were typed ahead.
+                pacer_.standard_input_ready(true);
+                return {std::nullopt, true};
+            }
+            if (deadline != now && loop_.wait(deadline, input, true) == EventLoop::Woken::input) {
+                // So were more than one come at once.
+                pacer_.standard_input_ready(bytes_ready(input) > 1);
+                return {std::nullopt, true};
+            }
+        } else if (deadline != now || loop_.unpolled_for(refresh)) {
+            loop_.wait(deadline, -1, true);
         }
-        if (!wait) return false;
-        if (released_) return true;
-        waited = true;
-        pump(decoder_.has_partial() ? milliseconds_until(last_byte_ + escape_timeout) : -1, fd);
     }
+    const std::optional<console::KeyEvent> key = loop_.take_key();
+    if (key) pacer_.key_taken();
+    return {key, false};
+}
+
+void TtyTerminal::drop_keys() {
+    if (!released_) loop_.drop_keys();
 }
 
 void TtyTerminal::bell() {
@@ -130,8 +120,8 @@ void TtyTerminal::bell() {
 
 void TtyTerminal::release(const console::Frame& frame) {
     if (released_) return;
-    take_signals();
-    last_ = frame;
+    loop_.take_signals();
+    pacer_.stand(frame);
     drawn_ = true;
     hand_back();
     signals::set_deferred(false);
@@ -140,7 +130,7 @@ void TtyTerminal::release(const console::Frame& frame) {
 
 void TtyTerminal::hand_back() {
     if (drawn_) {
-        const std::string bytes = renderer_.release(last_);
+        const std::string bytes = renderer_.release(pacer_.latest());
         std::string_view rest(bytes);
         tty_->write_all(rest, -1, release_timeout_ms);
     }
@@ -148,7 +138,14 @@ void TtyTerminal::hand_back() {
 }
 
 void TtyTerminal::draw(const console::Frame& frame) {
-    last_ = frame;
+    if (repaint_due_ && due() <= steady_clock::now()) {
+        // The repaint asked for comes with this frame.
+        repaint_due_ = false;
+        last_repaint_ = steady_clock::now();
+        const Size size = size_of(*tty_);
+        renderer_.resize(size.rows, size.columns);
+        renderer_.invalidate();
+    }
     drawn_ = true;
     write(renderer_.render(frame));
     last_draw_ = steady_clock::now();
@@ -162,104 +159,57 @@ void TtyTerminal::write(std::string_view bytes) {
         case Tty::WriteResult::gone:
             end_run(SIGHUP);
         case Tty::WriteResult::interrupted:
-            take_signals();
+            loop_.take_signals();
             break;
         }
     }
 }
 
-void TtyTerminal::wait_refresh() {
-    const auto until = last_draw_ + refresh;
-    while (steady_clock::now() < until) {
-        pollfd fds[2] = {{signals::pipe_fd(), POLLIN, 0}, {tty_->fd(), POLLIN, 0}};
-        if (::poll(fds, 2, milliseconds_until(until)) > 0) {
-            // A key typed ends the hold: keys are never kept waiting for it.
-            if (fds[1].revents != 0) return;
-            take_signals();
-            act_on_signals();
-        }
+void TtyTerminal::hold(bool reading) { loop_.wait(last_draw_ + refresh, -1, reading); }
+
+void TtyTerminal::signal(int sig) {
+    switch (sig) {
+    case SIGWINCH:
+        // Also at an unchanged size: the screen may have been drawn over (a
+        // re-attach, a message); a storm costs one repaint a refresh.
+        repaint_due_ = true;
+        break;
+    case SIGTSTP:
+        suspend();
+        break;
+    case SIGCONT:
+        reassert_raw();
+        repaint();
+        break;
+    default:
+        end_run(sig);
     }
 }
 
-void TtyTerminal::pump(int timeout_ms, int also) {
-    pollfd fds[3] = {{tty_->fd(), POLLIN, 0}, {signals::pipe_fd(), POLLIN, 0}, {also, POLLIN, 0}};
-    if (::poll(fds, also < 0 ? 2 : 3, timeout_ms) > 0) {
-        if ((fds[1].revents & POLLIN) != 0) {
-            take_signals();
-            act_on_signals();
-        }
-        if (fds[0].revents != 0) read_keys();
-    }
-    check_escape_timeout();
+EventLoop::Deadline TtyTerminal::due() const {
+    return repaint_due_ ? last_repaint_ + refresh : EventLoop::Deadline::max();
 }
 
-void TtyTerminal::read_keys() {
-    char buffer[256];
-    for (;;) {
-        const int n = tty_->read_some(buffer, sizeof buffer);
-        if (n < 0) end_run(SIGHUP);
-        if (n == 0) return;
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
-        last_byte_ = steady_clock::now();
-    }
-}
+void TtyTerminal::on_due() { repaint(); }
 
-void TtyTerminal::check_escape_timeout() {
-    if (decoder_.has_partial() && steady_clock::now() - last_byte_ >= escape_timeout) decoder_.timeout(keys_);
-}
-
-void TtyTerminal::take_signals() {
-    for (const int sig : signals::take_pending()) {
-        if (!signals::is_event(sig)) end_run(sig);
-        signals_.push_back(sig);
-    }
-}
-
-void TtyTerminal::act_on_signals() {
-    std::vector<int> pending;
-    pending.swap(signals_);
-    for (const int sig : pending) {
-        switch (sig) {
-        case SIGINT:
-            // Ctrl-Break.
-            keys_.push_back({0, 0});
-            break;
-        case SIGWINCH:
-            resize();
-            break;
-        case SIGTSTP:
-            suspend();
-            break;
-        case SIGCONT:
-            resume();
-            break;
-        }
-    }
-}
-
-void TtyTerminal::resize() {
+void TtyTerminal::repaint() {
+    repaint_due_ = false;
+    last_repaint_ = steady_clock::now();
     const Size size = size_of(*tty_);
     renderer_.resize(size.rows, size.columns);
-    if (drawn_) draw(last_);
+    renderer_.invalidate();
+    if (!drawn_) return;
+    draw(pacer_.latest());
+    pacer_.redrawn();
 }
 
 void TtyTerminal::suspend() {
     hand_back();
     signals::stop_process();
     retake_terminal();
-    take_signals();
-    std::erase(signals_, SIGCONT);
-    const Size size = size_of(*tty_);
-    renderer_.resize(size.rows, size.columns);
-    if (drawn_) draw(last_);
-}
-
-void TtyTerminal::resume() {
-    reassert_raw();
-    const Size size = size_of(*tty_);
-    renderer_.resize(size.rows, size.columns);
-    renderer_.invalidate();
-    if (drawn_) draw(last_);
+    loop_.take_signals();
+    loop_.forget(SIGCONT);
+    repaint();
 }
 
 void TtyTerminal::end_run(int sig) {

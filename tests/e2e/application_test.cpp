@@ -61,29 +61,41 @@ void expect_written_and_ended(Session& s, const TemporaryFolder& dir, std::set<s
     }
 }
 
-// While keys typed ahead wait, the states they pass through are not drawn:
-// the first answer reaches the terminal only in its finished white, never
-// while it is typed.
+// How the answer of field `index` showed on the terminal at any moment:
+// whole in the echo's colours, whole in its white copy.
+struct AnswerStates {
+    bool echo = false;
+    bool white = false;
+};
+AnswerStates answer_states_shown(const Session& s, std::size_t index) {
+    VtScreen replay(25, 80);
+    const std::string answer(answers[index]);
+    const int row = first_field_row + static_cast<int>(index);
+    const int last = answer_column + static_cast<int>(answer.size()) - 1;
+    AnswerStates shown;
+    for (const char byte : s.output()) {
+        replay.write(std::string_view(&byte, 1));
+        if (replay.span(row, answer_column, last) != answer) continue;
+        const bool white = replay.cell(row, answer_column).fg == pc(15);
+        shown.white = shown.white || white;
+        shown.echo = shown.echo || !white;
+    }
+    return shown;
+}
+
+// While keys typed ahead wait for the read they are typed into, the states
+// they pass through are not drawn: the first answer reaches the terminal
+// whole, as its read ends (the line input is over; the stage goes on), and
+// then in its white copy.
 TEST(Application, TypedAheadAnswersAreDrawnOnlyAsTheyEnd) {
     TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     s.send("board.app\r" + typed_answers());
     ASSERT_TRUE(s.wait_exit());
-    VtScreen replay(25, 80);
-    const std::string first(answers.front());
-    const int last = answer_column + static_cast<int>(first.size()) - 1;
-    bool typing_shown = false;
-    bool finished_shown = false;
-    for (const char byte : s.output()) {
-        replay.write(std::string_view(&byte, 1));
-        if (replay.span(first_field_row, answer_column, last) != first) continue;
-        const bool white = replay.cell(first_field_row, answer_column).fg == pc(15);
-        finished_shown = finished_shown || white;
-        typing_shown = typing_shown || !white;
-    }
-    EXPECT_TRUE(finished_shown);
-    EXPECT_FALSE(typing_shown);
+    const AnswerStates shown = answer_states_shown(s, 0);
+    EXPECT_TRUE(shown.echo);
+    EXPECT_TRUE(shown.white);
 }
 
 // Every answer typed ahead, or all but the last Enter, which is typed once
@@ -92,21 +104,25 @@ TEST(Application, TypedAheadAnswersAreDrawnOnlyAsTheyEnd) {
 struct Typing {
     const char* name;
     bool last_enter_alone;
+    // One more Enter at once after the last, which no read takes: the writer,
+    // which reads nothing, still shows each of its states.
+    bool double_enter = false;
 };
 
 // Past the prompt with `name`, then the answers.
 void answer(Session& s, std::string_view name, const Typing& typing) {
     ASSERT_TRUE(reach_prompt(s));
-    const std::string keys = std::string(name) + "\r" + typed_answers();
+    const std::string keys = std::string(name) + "\r" + typed_answers() + (typing.double_enter ? "\r" : "");
     if (!typing.last_enter_alone) {
         s.send(keys);
         return;
     }
-    s.send(keys.substr(0, keys.size() - 1));
+    const std::string last_keys = typing.double_enter ? "\r\r" : "\r";
+    s.send(keys.substr(0, keys.size() - last_keys.size()));
     const int last_row = first_field_row + static_cast<int>(answers.size()) - 1;
     ASSERT_TRUE(cursor_at(s, last_row, answer_column + static_cast<int>(answers.back().size())))
         << s.screen().text();
-    s.send("\r");
+    s.send(last_keys);
 }
 
 class WriterStates : public ::testing::TestWithParam<Typing> {};
@@ -119,6 +135,9 @@ TEST_P(WriterStates, WritesTheLetterOverAnOldFileAndLeavesABlankScreen) {
     Session s;
     answer(s, "board.app", GetParam());
     expect_written_and_ended(s, dir, {"BOARD.APP"});
+    const AnswerStates last = answer_states_shown(s, answers.size() - 1);
+    EXPECT_TRUE(last.echo) << "the last answer's echo";
+    EXPECT_TRUE(last.white) << "the last answer's white copy";
 }
 
 // The letter written to the screen scrolls the text window just before the
@@ -136,7 +155,9 @@ TEST_P(WriterStates, FinishedApplicationIsDrawnAfterTheLetterOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typings, WriterStates,
-                         ::testing::Values(Typing{"TypedAhead", false}, Typing{"LastEnterAlone", true}),
+                         ::testing::Values(Typing{"TypedAhead", false}, Typing{"LastEnterAlone", true},
+                                           Typing{"TypedAheadAndEnterTwice", false, true},
+                                           Typing{"LastEnterTypedTwice", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Application, AnswersFromRedirectedStandardInput) {

@@ -12,22 +12,37 @@ namespace {
 // The states a console passes through, handed to a pacer one by one.
 class PacingTest : public ::testing::Test {
 protected:
+    // What the pacer drew, as the test keeps it.
+    struct Draw {
+        console::Frame frame;
+        bool hold;
+    };
+
     Pacer pacer;
     console::Frame frame;
+    console::CellSet changed;
     bool keys_waiting = false;
 
     void write(int row, int column, std::string_view text) {
-        for (const char c : text) frame.at(row, column++).glyph = static_cast<std::uint8_t>(c);
+        for (const char c : text) {
+            console::ScreenCell& cell = frame.at(row, column);
+            if (cell.glyph != static_cast<std::uint8_t>(c)) changed.set(static_cast<std::size_t>(console::Frame::index(row, column)));
+            cell.glyph = static_cast<std::uint8_t>(c);
+            ++column;
+        }
     }
     // Fills `rows` whole rows from row 1 with `glyph`, in one step.
     void fill(int rows, char glyph) {
         for (int row = 1; row <= rows; ++row) write(row, 1, std::string(console::screen_columns, glyph));
     }
-    std::optional<Pacer::Draw> pass() {
-        return pacer.pass(frame, [this] { return keys_waiting; });
+    std::optional<Draw> pass() {
+        std::optional<Draw> draw;
+        pacer.pass(frame, changed, keys_waiting, [&](const console::Frame& state, bool hold) { draw = Draw{state, hold}; });
+        changed.reset();
+        return draw;
     }
     // The text at `row`, `column` of the frame a draw shows.
-    static std::string shown(const std::optional<Pacer::Draw>& draw, int row, int column, std::size_t length) {
+    static std::string shown(const std::optional<Draw>& draw, int row, int column, std::size_t length) {
         std::string text;
         for (std::size_t i = 0; i < length; ++i) {
             text += static_cast<char>(draw->frame.at(row, column + static_cast<int>(i)).glyph);
@@ -43,7 +58,7 @@ TEST_F(PacingTest, EachStateOfACellIsDrawnAndHeldBeforeItIsReplaced) {
     const std::string glyphs = "|/-\\|";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         write(4, 1, std::string(1, glyphs[i]));
-        const std::optional<Pacer::Draw> draw = pass();
+        const std::optional<Draw> draw = pass();
         write(4, 2, " QUORVANE ");
         EXPECT_FALSE(pass()) << "the text in the same cells again changes nothing";
         if (i == 0) {
@@ -56,7 +71,8 @@ TEST_F(PacingTest, EachStateOfACellIsDrawnAndHeldBeforeItIsReplaced) {
     }
 }
 
-// Keys waiting: the states they lead through are not drawn.
+// Keys waiting for the read the program is in: the states they lead
+// through are not drawn.
 TEST_F(PacingTest, NothingIsDrawnWhileKeysWait) {
     pacer.stand(frame);
     keys_waiting = true;
@@ -85,7 +101,7 @@ TEST_P(PacingAfterInput, InputThatWasWaitingIsNeverHeldUp) {
     write(9, 27, "Opening File       ");
     EXPECT_FALSE(pass());
     write(9, 27, "Writing Application");
-    const std::optional<Pacer::Draw> draw = pass();
+    const std::optional<Draw> draw = pass();
     ASSERT_TRUE(draw) << "the state replaced is drawn either way";
     EXPECT_EQ(shown(draw, 9, 27, 7), "Opening");
     EXPECT_EQ(draw->hold, c.held);
@@ -107,7 +123,7 @@ TEST_F(PacingTest, StandingEndsARunOfTypedAheadKeys) {
     write(1, 1, "a");
     pass();
     write(1, 1, "b");
-    const std::optional<Pacer::Draw> draw = pass();
+    const std::optional<Draw> draw = pass();
     ASSERT_TRUE(draw);
     EXPECT_TRUE(draw->hold);
 }
@@ -133,7 +149,7 @@ TEST_F(PacingTest, ASmallStateAfterABulkStepIsDrawnBeforeTheNextReplacesIt) {
     write(9, 27, "Finished Application");
     EXPECT_FALSE(pass());
     fill(25, ' ');
-    const std::optional<Pacer::Draw> draw = pass();
+    const std::optional<Draw> draw = pass();
     ASSERT_TRUE(draw);
     EXPECT_EQ(shown(draw, 9, 27, 20), "Finished Application");
     EXPECT_EQ(shown(draw, 1, 1, 3), "LLL");

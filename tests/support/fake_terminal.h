@@ -56,39 +56,39 @@ public:
         typed.clear();
     }
 
-    void present(const console::Frame& frame, console::Moment moment) override {
+    void present(const console::Frame& frame, const console::Presentation& presentation) override {
         shown = frame;
-        if (watch) watch(frame, moment);
+        if (watch) watch(frame, presentation.moment);
     }
-    void collect_keys(std::deque<console::KeyEvent>& queue, bool wait) override {
-        if (!wait && idle_looks > 0) {
-            --idle_looks;
-            return;
-        }
-        if (!typed.empty()) {
-            queue.insert(queue.end(), typed.begin(), typed.end());
-            typed.clear();
-            return;
-        }
-        if (!wait) return;
-        if (bursts.empty()) {
-            ++unscripted_waits;
-            queue.push_back({13, 28});
-            return;
-        }
-        waits.push_back({shown.cursor_visible, shown.cursor_shape, shown.cursor});
-        Burst burst = std::move(bursts.front());
-        bursts.pop_front();
-        if (burst.before) burst.before();
-        queue.insert(queue.end(), burst.keys.begin(), burst.keys.end());
-    }
-    void bell() override { ++bells; }
     // Redirected input in the tests is a file, readable at once.
-    bool readable(int fd, bool wait) override {
-        const bool now = ready(fd);
-        if (wait && !now) throw std::logic_error("waited for input the test did not give");
-        return now;
+    Wake wait(Deadline deadline, int input) override {
+        if (deadline == now && idle_looks > 0) {
+            --idle_looks;
+            return {};
+        }
+        if (typed.empty() && input >= 0) {
+            if (ready(input)) return {std::nullopt, true};
+            if (deadline == now) return {};
+            throw std::logic_error("waited for input the test did not give");
+        }
+        if (typed.empty() && deadline != now) {
+            if (bursts.empty()) {
+                ++unscripted_waits;
+                return {console::KeyEvent{13, 28}, false};
+            }
+            waits.push_back({shown.cursor_visible, shown.cursor_shape, shown.cursor});
+            Burst burst = std::move(bursts.front());
+            bursts.pop_front();
+            if (burst.before) burst.before();
+            typed.insert(typed.end(), burst.keys.begin(), burst.keys.end());
+        }
+        if (typed.empty()) return {};
+        const console::KeyEvent key = typed.front();
+        typed.pop_front();
+        return {key, false};
     }
+    void drop_keys() override { typed.clear(); }
+    void bell() override { ++bells; }
     void release(const console::Frame& frame) override {
         shown = frame;
         released = true;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "console/screen_types.h"
+#include "host/key_decoder.h"
+#include "host/tty.h"
+
+namespace host {
+
+// The one place the run waits. One poll over the terminal, the signals'
+// self-pipe and, while a line is read from it, standard input, up to one
+// deadline (the caller's, the end of a key sequence begun, the owner's own);
+// on readiness one read of the terminal, decoded into the one key queue.
+// Keys are waiting when that queue is not empty; the self-pipe is read only
+// when the poll finds it readable.
+class EventLoop {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Deadline = Clock::time_point;
+
+    // What the loop's owner does with the events it finds.
+    class Events {
+    public:
+        // A relayed signal other than SIGINT, which comes as Ctrl-Break in
+        // the key queue. An ending signal ends the run here; SIGHUP also
+        // stands for a terminal that has gone.
+        virtual void signal(int sig) = 0;
+        // The owner's own deadline, and what is done when it has passed.
+        virtual Deadline due() const { return Deadline::max(); }
+        virtual void on_due() {}
+
+    protected:
+        ~Events() = default;
+    };
+
+    // What ended a wait.
+    enum class Woken { key, input, deadline };
+
+    // Keys from `tty` decoded by `decoder` (neither without a terminal); a
+    // key sequence begun counts as typed `escape_delay` after its last byte.
+    EventLoop(Tty* tty, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events);
+
+    // The first `count` bytes the terminal gives were typed under the modes
+    // found before its set-up: with `lf_was_cr` (ICRNL) an LF among them was a
+    // CR, with `cr_was_lf` (INLCR) a CR was an LF.
+    void typed_before_setup(int count, bool lf_was_cr, bool cr_was_lf);
+
+    bool keys_waiting() const { return !keys_.empty(); }
+    // The oldest key waiting, none when none is; asks the system nothing.
+    std::optional<console::KeyEvent> take_key();
+    // Drops every key typed so far, those the terminal still holds too.
+    void drop_keys();
+    // Whether the loop has not looked at the terminal for `time`.
+    bool unpolled_for(Clock::duration time) const { return Clock::now() - last_poll_ >= time; }
+
+    // Waits until `deadline` passes, `input` (when not -1) can be read or,
+    // with `for_keys`, a key is waiting. Acts on signals meanwhile.
+    Woken wait(Deadline deadline, int input, bool for_keys);
+
+    // Takes the relayed signals in without acting on the events, for a write
+    // that the self-pipe interrupted; an ending signal ends the run at once.
+    void take_signals();
+    // Acts on the events taken in.
+    void act_on_signals();
+    // Forgets an event taken in and not yet acted on.
+    void forget(int sig);
+
+private:
+    struct Ready {
+        bool terminal_read = false;
+        bool input = false;
+    };
+    Ready poll_once(Deadline until, int input);
+    bool read_terminal();
+    void check_escape();
+
+    Tty* tty_;
+    KeyDecoder* decoder_;
+    std::chrono::milliseconds escape_delay_;
+    Events& events_;
+    std::deque<console::KeyEvent> keys_;
+    std::vector<int> signals_;
+    Deadline last_byte_{};
+    Deadline last_poll_{};
+    int typed_before_ = 0;
+    bool lf_was_cr_ = false;
+    bool cr_was_lf_ = false;
+};
+
+}  // namespace host
