@@ -140,14 +140,15 @@ std::string Renderer::render(const console::Frame& frame) {
     moved_ = false;
     draw_cells(frame, out);
     // A visible cursor that the cells drawn carry away from where it shows is
-    // hidden meanwhile; one that ends where they leave it (an echo) is not.
+    // hidden meanwhile, unless the terminal shows the frame at once; one
+    // that ends where they leave it (an echo) is not.
     bool synchronized = out.size() >= sync_threshold;
     if (cursor_shown_ != false && out.size() > cells_start && (moved_ || !cursor_rests_at(frame))) {
-        if (caps_.sync_begin.empty()) {
+        if (caps_.synchronized) {
+            synchronized = true;
+        } else {
             out.insert(cells_start, caps_.civis);
             cursor_shown_ = false;
-        } else {
-            synchronized = true;
         }
     }
     place_cursor(frame, out);

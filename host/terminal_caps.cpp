@@ -111,6 +111,7 @@ TerminalCaps terminfo_caps() {
     if (!sync_begin.empty()) {
         caps.sync_begin = format_cap(sync_begin, 1);
         caps.sync_end = format_cap(sync_begin, 2);
+        caps.synchronized = true;
     } else if (!caps.cup.starts_with("\033[")) {
         caps.sync_begin.clear();
         caps.sync_end.clear();

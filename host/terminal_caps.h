@@ -52,6 +52,8 @@ struct TerminalCaps {
     bool linux_cursor = false;
     std::string sync_begin = "\033[?2026h";
     std::string sync_end = "\033[?2026l";
+    // The terminal says it holds what the marks enclose (terminfo Sync).
+    bool synchronized = false;
     // VT100 line-drawing character -> the terminal's character (terminfo acsc).
     std::map<char, char> acs = xterm_line_drawing();
     ColorDepth colors = ColorDepth::sixteen;

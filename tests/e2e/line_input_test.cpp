@@ -17,6 +17,56 @@ bool shows_name(Session& s, std::string_view text) {
     return s.wait_until([&] { return name_field(s) == text; });
 }
 
+struct Place {
+    int row;
+    int column;
+    bool operator==(const Place&) const = default;
+};
+
+// Whether the cursor stayed out of sight while the output from `from` on
+// drew, except on the cells where it stood before and where it is left.
+::testing::AssertionResult cursor_hidden_meanwhile(const Session& s, std::size_t from, Place before, Place after) {
+    VtScreen replay(25, 80);
+    const std::string& output = s.output();
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        replay.write(std::string_view(&output[i], 1));
+        if (i < from || !replay.cursor_visible()) continue;
+        const Place at{replay.cursor_row(), replay.cursor_column()};
+        if (at != before && at != after) {
+            return ::testing::AssertionFailure() << "cursor seen at " << at.row << "," << at.column;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A change that rewrites several rows hides the cursor first and shows it
+// where the change leaves it; an echo at the cursor just moves it on.
+TEST(FileNamePrompt, TheCursorIsNotSeenCrossingAMultiRowRewrite) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(reach_prompt(s));
+    ASSERT_TRUE(cursor_at(s, 2, 2));
+    s.send(std::string(150, 'a'));
+    ASSERT_TRUE(cursor_at(s, 3, 72));
+    s.key("Home");
+    ASSERT_TRUE(cursor_at(s, 2, 2));
+    s.key("Ins");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cursor_shape() == block; }));
+    std::size_t from = s.output().size();
+    s.send("x");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(3, 72, 73) == "a " && s.screen().cursor_row() == 2; }));
+    EXPECT_TRUE(cursor_hidden_meanwhile(s, from, {2, 2}, {2, 3})) << "Insert at Home";
+    from = s.output().size();
+    s.key("Esc");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().span(3, 1, 80) == std::string(80, ' '); }));
+    ASSERT_TRUE(cursor_at(s, 2, 2));
+    EXPECT_TRUE(cursor_hidden_meanwhile(s, from, {2, 3}, {2, 2})) << "Esc on a wrapped answer";
+    from = s.output().size();
+    s.send("b");
+    ASSERT_TRUE(cursor_at(s, 2, 3));
+    EXPECT_TRUE(cursor_hidden_meanwhile(s, from, {2, 2}, {2, 3})) << "an echo";
+}
+
 TEST(FileNamePrompt, EditingKeysAsTheTerminalSendsThemAndBreakAfterTheText) {
     TemporaryFolder dir;
     Session s;

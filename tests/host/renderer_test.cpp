@@ -206,6 +206,36 @@ TEST(Renderer, CursorShapesAndColumn81) {
     EXPECT_FALSE(v.cursor_visible());
 }
 
+// A visible cursor that drawing carries over other cells is hidden first
+// and shown after, unless the terminal says it synchronizes output; one that
+// the cells drawn leave where it is to be (an echo) costs nothing more.
+TEST(Renderer, AVisibleCursorIsHiddenWhileDrawingCarriesItAway) {
+    for (const bool synchronized : {false, true}) {
+        TerminalCaps caps;
+        caps.synchronized = synchronized;
+        Renderer renderer(caps, 25, 80);
+        Frame frame;
+        frame.cursor = {2, 2};
+        frame.cursor_visible = true;
+        renderer.render(frame);
+        write_text(frame, 2, 2, "a", 7);
+        frame.cursor = {2, 3};
+        EXPECT_EQ(renderer.render(frame), "a") << "an echo";
+        write_text(frame, 2, 3, "bc", 7);
+        write_text(frame, 3, 1, "d", 7);
+        const std::string rewrite = renderer.render(frame);
+        if (synchronized) {
+            EXPECT_TRUE(rewrite.starts_with(caps.sync_begin) && rewrite.ends_with(caps.sync_end)) << rewrite;
+            EXPECT_EQ(rewrite.find(caps.civis), std::string::npos) << rewrite;
+        } else {
+            EXPECT_TRUE(rewrite.starts_with(caps.civis)) << rewrite;
+            EXPECT_NE(rewrite.find(caps.cnorm), std::string::npos) << rewrite;
+        }
+        frame.cursor = {2, 9};
+        EXPECT_EQ(renderer.render(frame).find(caps.civis), std::string::npos) << "a move alone";
+    }
+}
+
 TEST(Renderer, ReleaseShowsTheCursorOnItsCellAndGivesTheModesBack) {
     Renderer renderer(TerminalCaps{}, 25, 80);
     VtScreen v(25, 80);
