@@ -10,6 +10,8 @@ namespace host {
 namespace {
 
 using console::KeyEvent;
+namespace code = console::code;
+namespace scan = console::scan;
 
 constexpr unsigned char esc = 0x1B;
 // Longer than any key's sequence; a longer one is dropped whole.
@@ -30,17 +32,17 @@ struct EditingScans {
 
 EditingScans editing_scans(TerminalKey key) {
     switch (key) {
-    case TerminalKey::up: return {72, 0};
-    case TerminalKey::down: return {80, 0};
-    case TerminalKey::left: return {75, 115};
-    case TerminalKey::right: return {77, 116};
-    case TerminalKey::home: return {71, 119};
-    case TerminalKey::end: return {79, 117};
-    case TerminalKey::page_up: return {73, 132};
-    case TerminalKey::page_down: return {81, 118};
-    case TerminalKey::insert: return {82, 0};
-    case TerminalKey::del: return {83, 0};
-    case TerminalKey::shift_tab: return {15, 0};
+    case TerminalKey::up: return {scan::up, 0};
+    case TerminalKey::down: return {scan::down, 0};
+    case TerminalKey::left: return {scan::left, scan::ctrl_left};
+    case TerminalKey::right: return {scan::right, scan::ctrl_right};
+    case TerminalKey::home: return {scan::home, scan::ctrl_home};
+    case TerminalKey::end: return {scan::end, scan::ctrl_end};
+    case TerminalKey::page_up: return {scan::page_up, scan::ctrl_page_up};
+    case TerminalKey::page_down: return {scan::page_down, scan::ctrl_page_down};
+    case TerminalKey::insert: return {scan::insert, 0};
+    case TerminalKey::del: return {scan::del, 0};
+    case TerminalKey::shift_tab: return {scan::shift_tab, 0};
     default: return {0, 0};
     }
 }
@@ -53,17 +55,17 @@ std::optional<KeyEvent> pc_key(KeyPress press) {
     const bool shift = press.modifiers & modifier::shift;
     const int key = static_cast<int>(press.key);
     if (press.key >= TerminalKey::f1 && press.key <= TerminalKey::f10) {
-        const int first = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
+        const int first = alt ? scan::alt_f1 : ctrl ? scan::ctrl_f1 : shift ? scan::shift_f1 : scan::f1;
         return extended(first + key - static_cast<int>(TerminalKey::f1));
     }
     if (press.key == TerminalKey::f11 || press.key == TerminalKey::f12) {
-        const int first = alt ? 139 : ctrl ? 137 : shift ? 135 : 133;
+        const int first = alt ? scan::alt_f11 : ctrl ? scan::ctrl_f11 : shift ? scan::shift_f11 : scan::f11;
         return extended(first + key - static_cast<int>(TerminalKey::f11));
     }
     if (alt) return std::nullopt;
     if (press.key == TerminalKey::backspace) {
         if (ctrl) return std::nullopt;
-        return character(8);
+        return character(code::backspace);
     }
     const EditingScans scans = editing_scans(press.key);
     const int scan = ctrl ? scans.ctrl : scans.plain;
@@ -74,7 +76,8 @@ std::optional<KeyEvent> pc_key(KeyPress press) {
 // Alt with a letter (either case), a digit, minus or equals.
 std::optional<KeyEvent> alt_key(unsigned char byte) {
     static constexpr std::pair<std::string_view, int> rows[] = {
-        {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890-=", 120}};
+        {"qwertyuiop", scan::alt_q}, {"asdfghjkl", scan::alt_a}, {"zxcvbnm", scan::alt_z},
+        {"1234567890-=", scan::alt_1}};
     const char lower = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
     for (const auto& [keys, first] : rows) {
         const std::size_t at = keys.find(lower);
@@ -223,11 +226,11 @@ void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
         state_ = State::escape;
         sequence_.assign(1, static_cast<char>(esc));
     } else if (byte == 0) {
-        out.push_back(extended(3));
+        out.push_back(extended(scan::ctrl_2));
     } else if (byte == 127 && delete_is_127_) {
         if (const auto key = pc_key({TerminalKey::del})) out.push_back(*key);
     } else if (byte == 127 || byte == 8) {
-        out.push_back(character(8));
+        out.push_back(character(code::backspace));
     } else if (byte < 0x80 || !utf8_) {
         out.push_back(character(byte));
     } else {
@@ -253,9 +256,9 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
             sequence_ += static_cast<char>(byte);
             state_ = byte == '[' ? State::csi : State::ss3;
         } else if (byte == esc) {
-            out.push_back(character(27));  // of three Escs, the first is a key
+            out.push_back(character(code::escape));  // of three Escs, the first is a key
         } else {
-            out.push_back(character(27));
+            out.push_back(character(code::escape));
             alt_ = false;
             state_ = State::escape;
             take(byte, out);
@@ -386,17 +389,17 @@ std::optional<console::KeyEvent> KeyDecoder::sequence_key() const {
 
 void KeyDecoder::flush(std::deque<console::KeyEvent>& out) {
     switch (state_) {
-    case State::escape: out.push_back(character(27)); break;
+    case State::escape: out.push_back(character(code::escape)); break;
     case State::escape_escape:
-        out.push_back(character(27));
-        out.push_back(character(27));
+        out.push_back(character(code::escape));
+        out.push_back(character(code::escape));
         break;
     case State::csi:
     case State::ss3:
         // Esc with [ or O and nothing after: Alt with that key.
         if (sequence_.size() == 2) {
             const auto second = static_cast<unsigned char>(sequence_[1]);
-            if (alt_) out.push_back(character(27));
+            if (alt_) out.push_back(character(code::escape));
             sequence_.resize(1);
             escape_pair(second, out);
             return;
