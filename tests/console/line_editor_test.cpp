@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "line_rig.h"
 #include "runtime/run_error.h"
+#include "support/rig.h"
 
 using console::CursorPosition;
 using console::CursorShape;
-using line_test::LineRig;
-using line_test::on;
+using testing_support::on;
+using testing_support::Rig;
 
 namespace {
 
@@ -43,7 +43,7 @@ struct EditCase {
 
 void check_edit(const EditCase& c, bool slowly) {
     SCOPED_TRACE(std::string(c.name) + (slowly ? " (typed slowly)" : " (typed ahead)"));
-    LineRig rig;
+    Rig rig;
     rig.console.set_cursor(c.start);
     if (slowly) {
         rig.type_slowly(c.keys);
@@ -215,7 +215,7 @@ TEST(LineEditor, InsertModeAfterEachKeyShowsInTheCursorShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        LineRig rig;
+        Rig rig;
         rig.type_slowly(std::string("abcd<Left><Left><Ins>") + c.key + "<Enter>");
         rig.input.read_line("", false);
         const auto& waits = rig.terminal.waits;
@@ -228,7 +228,7 @@ TEST(LineEditor, InsertModeAfterEachKeyShowsInTheCursorShape) {
 }
 
 TEST(LineEditor, KeysTypedAheadFillSuccessiveReads) {
-    LineRig rig;
+    Rig rig;
     rig.console.set_cursor({5, 21});
     rig.type("Ann<Enter>Lee<Enter>");
     EXPECT_EQ(rig.input.read_line("", true), "Ann");
@@ -254,7 +254,7 @@ TEST(LineEditor, LineEndGoesBelowTheRowWhereEnterWasPressed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LineRig rig;
+        Rig rig;
         rig.console.set_cursor({5, 21});
         rig.type(c.keys);
         rig.input.read_line("", true);
@@ -265,7 +265,7 @@ TEST(LineEditor, LineEndGoesBelowTheRowWhereEnterWasPressed) {
 TEST(LineEditor, ErasingOverADrawnFrameLeavesBlanksInTheInputColours) {
     for (const char* keys : {"abcdefghij<Esc><Enter>", "abc<BS><BS><BS><Enter>", "abcdefghij<Home><^E><Enter>"}) {
         SCOPED_TRACE(keys);
-        LineRig rig;
+        Rig rig;
         rig.console.set_color(15, 1);
         rig.console.locate(5, 21);
         rig.console.write_text(std::string(20, '\xcd'));
@@ -275,15 +275,15 @@ TEST(LineEditor, ErasingOverADrawnFrameLeavesBlanksInTheInputColours) {
         EXPECT_EQ(rig.input.read_line("", false), "");
         const int typed = static_cast<int>(std::string_view(keys).find('<'));
         EXPECT_EQ(rig.glyphs(5, 21, 20 + typed), repeated(typed, ' '));
-        EXPECT_EQ(rig.other_attribute(on(14, 4), 5, 21, 20 + typed), 0);
+        EXPECT_TRUE(rig.all_in(on(14, 4), 5, 21, 20 + typed));
         EXPECT_EQ(rig.glyphs(5, 21 + typed, 40), std::string(20 - typed, '\xcd'));
-        EXPECT_EQ(rig.other_attribute(on(15, 1), 5, 21 + typed, 40), 0);
+        EXPECT_TRUE(rig.all_in(on(15, 1), 5, 21 + typed, 40));
         EXPECT_EQ(rig.console.attribute(), on(14, 4));
     }
 }
 
 TEST(LineEditor, AFullRowFromColumn21MovesOnToABlankInTheInputColours) {
-    LineRig rig;
+    Rig rig;
     rig.console.set_color(7, 1);
     rig.console.locate(6, 1);
     rig.console.write_text(std::string(80, '\xb1'));
@@ -318,15 +318,15 @@ TEST(LineEditor, AnUpdateRewritesOnlyFromTheFirstChangedIndex) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LineRig rig;
+        Rig rig;
         rig.console.set_cursor({5, 21});
         rig.type(c.before);
         rig.meanwhile([&rig] { rig.console.set_color(12, 0); });
         rig.type(c.after);
         EXPECT_EQ(rig.input.read_line("", false), c.text);
-        EXPECT_EQ(rig.other_attribute(7, 5, 1, c.first_rewritten - 1), 0);
-        EXPECT_EQ(rig.other_attribute(on(12, 0), 5, c.first_rewritten, c.last_rewritten), 0);
-        EXPECT_EQ(rig.other_attribute(7, 5, c.last_rewritten + 1, 80), 0);
+        EXPECT_TRUE(rig.all_in(7, 5, 1, c.first_rewritten - 1));
+        EXPECT_TRUE(rig.all_in(on(12, 0), 5, c.first_rewritten, c.last_rewritten));
+        EXPECT_TRUE(rig.all_in(7, 5, c.last_rewritten + 1, 80));
     }
 }
 
@@ -346,7 +346,7 @@ TEST(LineEditor, BreakWritesTheReportRightAfterTheText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LineRig rig;
+        Rig rig;
         rig.console.set_cursor(c.start);
         rig.type(c.keys);
         EXPECT_THROW(rig.input.read_line("", true), runtime::ProgramExit);

@@ -2,18 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "line_rig.h"
 #include "runtime/run_error.h"
+#include "support/rig.h"
 
 using console::CursorPosition;
-using line_test::LineRig;
-using line_test::on;
-using line_test::Pipe;
+using testing_support::on;
+using testing_support::Rig;
 
 namespace {
+
+// A pipe standing in for redirected standard input or output.
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
+    }
+    ~Pipe() {
+        for (const int fd : fds_) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int read_end() const { return fds_[0]; }
+    int write_end() const { return fds_[1]; }
+
+    // The whole input: written, then its end.
+    void feed(std::string_view bytes) {
+        if (::write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("pipe write");
+        }
+        ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+    // What has been written so far.
+    std::string drain() {
+        ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(fds_[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
 
 // A byte string that may hold NUL.
 template <std::size_t N>
@@ -61,7 +103,7 @@ TEST(ParseTextItem, OneItemPerLine) {
 }
 
 TEST(ReadItem, AMalformedLineIsAskedAgainBelow) {
-    LineRig rig;
+    Rig rig;
     rig.console.set_color(9, 0);
     rig.console.locate(3, 1);
     rig.console.write_text(std::string(80, '\xb0'));
@@ -71,16 +113,16 @@ TEST(ReadItem, AMalformedLineIsAskedAgainBelow) {
     EXPECT_EQ(rig.input.read_item("", false, true), "ok");
     EXPECT_EQ(rig.glyphs(2, 1, 4), "a,b ");
     EXPECT_EQ(rig.glyphs(3, 1, 80), std::string(80, '\xb0'));
-    EXPECT_EQ(rig.other_attribute(on(9, 0), 3, 1, 80), 0);
+    EXPECT_TRUE(rig.all_in(on(9, 0), 3, 1, 80));
     EXPECT_EQ(rig.glyphs(4, 1, 16), "Redo from start ");
-    EXPECT_EQ(rig.other_attribute(on(11, 1), 4, 1, 15), 0);
+    EXPECT_TRUE(rig.all_in(on(11, 1), 4, 1, 15));
     EXPECT_EQ(rig.glyphs(5, 1, 7), "  ok   ");
     EXPECT_EQ(rig.console.get_cursor(), (CursorPosition{6, 1}));
     EXPECT_EQ(rig.console.attribute(), on(11, 1));
 }
 
 TEST(ReadItem, ThePromptAndQuestionMarkComeAgainWithEachAttempt) {
-    LineRig rig;
+    Rig rig;
     rig.console.locate(2, 1);
     rig.type("\"a\" b<Enter>x,<Enter>\"c,d\"<Enter>");
     EXPECT_EQ(rig.input.read_item("File", true, true), "c,d");
@@ -93,7 +135,7 @@ TEST(ReadItem, ThePromptAndQuestionMarkComeAgainWithEachAttempt) {
 }
 
 TEST(ReadLine, ThePromptIsWrittenWithoutPlacement) {
-    LineRig rig;
+    Rig rig;
     rig.console.locate(2, 75);
     rig.type("ab<Enter>");
     // No question mark, and the prompt simply continues on the next row.
@@ -118,7 +160,7 @@ TEST(ReadLine, MaskedEchoShowsAStarForEveryCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        LineRig rig;
+        Rig rig;
         rig.console.set_cursor({5, 21});
         rig.type(c.keys);
         EXPECT_EQ(rig.input.read_line("", true, true), c.text);
@@ -127,7 +169,7 @@ TEST(ReadLine, MaskedEchoShowsAStarForEveryCharacter) {
 }
 
 TEST(ReadLine, MaskedEchoAtTheRightEdge) {
-    LineRig rig;
+    Rig rig;
     rig.console.set_cursor({5, 71});
     rig.type("abcdefghijk<Left><Left><Enter>");
     EXPECT_EQ(rig.input.read_line("", false, true), "abcdefghijk");
@@ -157,7 +199,7 @@ TEST(RedirectedInput, BytesAreKeysAndLinesEndWithCrLfOrEither) {
         SCOPED_TRACE(c.name);
         Pipe input;
         input.feed(c.input);
-        LineRig rig({.input = true, .input_fd = input.read_end()});
+        Rig rig({.input = true, .input_fd = input.read_end()});
         rig.console.set_cursor({5, 21});
         for (const std::string& line : c.lines) EXPECT_EQ(rig.input.read_line("", true), line);
         try {
@@ -174,7 +216,7 @@ TEST(RedirectedInput, BytesAreKeysAndLinesEndWithCrLfOrEither) {
 TEST(RedirectedInput, TheEchoGoesToTheScreen) {
     Pipe input;
     input.feed("ab\rcd\nef\r\ngh\r");
-    LineRig rig({.input = true, .input_fd = input.read_end()});
+    Rig rig({.input = true, .input_fd = input.read_end()});
     rig.console.set_cursor({5, 21});
     for (int i = 0; i < 4; ++i) rig.input.read_line("", true);
     EXPECT_EQ(rig.glyphs(5, 21, 23), "ab ");
@@ -200,7 +242,7 @@ TEST(RedirectedInput, ItsEndLeavesTheCursorBehindTheTextAndRaises62) {
         SCOPED_TRACE(c.name);
         Pipe input;
         input.feed(c.input);
-        LineRig rig({.input = true, .input_fd = input.read_end()});
+        Rig rig({.input = true, .input_fd = input.read_end()});
         rig.console.set_cursor({5, 21});
         try {
             rig.input.read_line("", true);
@@ -217,7 +259,7 @@ TEST(RedirectedInput, ItsEndLeavesTheCursorBehindTheTextAndRaises62) {
 TEST(RedirectedInput, ByteThreeBreaksWithoutTheExitPause) {
     Pipe input;
     input.feed("ab\x03" "cd\r");
-    LineRig rig({.input = true, .input_fd = input.read_end()});
+    Rig rig({.input = true, .input_fd = input.read_end()});
     rig.console.set_cursor({5, 21});
     EXPECT_THROW(rig.input.read_line("", true), runtime::ProgramExit);
     EXPECT_EQ(rig.glyphs(5, 21, 29), "ab*Break*");
@@ -228,7 +270,7 @@ TEST(RedirectedInput, ByteThreeBreaksWithoutTheExitPause) {
 TEST(RedirectedInput, AnItemIsAskedAgainFromTheNextLine) {
     Pipe input;
     input.feed("a,b\r\nfile.txt\r\n");
-    LineRig rig({.input = true, .input_fd = input.read_end()});
+    Rig rig({.input = true, .input_fd = input.read_end()});
     rig.console.locate(2, 1);
     EXPECT_EQ(rig.input.read_item("", false, true), "file.txt");
     EXPECT_EQ(rig.glyphs(4, 1, 15), "Redo from start");
@@ -260,7 +302,7 @@ TEST(RedirectedOutput, TheFinishedLineAndItsLineEndGoToStandardOutput) {
             redirection.input = true;
             redirection.input_fd = input.read_end();
         }
-        LineRig rig(redirection);
+        Rig rig(redirection);
         rig.console.set_cursor({5, 21});
         rig.type("hello<Left><Left><Ins> <Enter>");
         EXPECT_EQ(rig.input.read_line("", c.line_end, c.masked), "hel lo");
@@ -272,7 +314,7 @@ TEST(RedirectedOutput, TheFinishedLineAndItsLineEndGoToStandardOutput) {
 
 TEST(RedirectedOutput, EachAttemptOfAnItemGoesToStandardOutput) {
     Pipe output;
-    LineRig rig({.output = true, .output_fd = output.write_end()});
+    Rig rig({.output = true, .output_fd = output.write_end()});
     rig.console.locate(2, 1);
     rig.type("a,b<Enter>ok<Enter>");
     EXPECT_EQ(rig.input.read_item("", false, true), "ok");
