@@ -4,21 +4,6 @@
 #include "runtime/message_table.h"
 
 namespace console {
-namespace {
-
-// The console is in a read for as long as the edit lasts, however it ends.
-class ReadingKeys {
-public:
-    explicit ReadingKeys(TextConsole& console) : console_(console) { console_.set_reading(true); }
-    ~ReadingKeys() { console_.set_reading(false); }
-    ReadingKeys(const ReadingKeys&) = delete;
-    ReadingKeys& operator=(const ReadingKeys&) = delete;
-
-private:
-    TextConsole& console_;
-};
-
-}  // namespace
 
 ParsedItem parse_text_item(std::string_view line) {
     const std::size_t start = line.find_first_not_of(' ');
@@ -48,11 +33,7 @@ void LineInput::write_bytes(std::string_view bytes) {
 std::string LineInput::edit(bool masked, bool line_end) {
     const runtime::Redirection& redirection = rt_.redirection();
     KeySource& keys = redirection.input ? static_cast<KeySource&>(standard_input_) : keyboard_;
-    std::string text;
-    {
-        const ReadingKeys reading(console_);
-        text = LineEditor(console_, keys, rt_, masked).edit_line();
-    }
+    std::string text = LineEditor(console_, keys, rt_, masked).edit_line();
     const bool copy_to_output = redirection.output && !redirection.input;
     if (copy_to_output) rt_.standard_output().write(masked ? std::string(text.size(), '*') : text);
     if (line_end) {

@@ -22,8 +22,8 @@ struct Presentation {
     Moment moment;
     // The cells changed since the frame presented before.
     const CellSet& changed;
-    // The program is in a read that takes the keys waiting (line input, a
-    // poll for a key), so the states it passes meanwhile may go unseen.
+    // The keys waiting are for a read to come (line input, the title's
+    // poll), so the states passed meanwhile may go unseen.
     bool reading;
 };
 

@@ -242,15 +242,12 @@ std::optional<KeyEvent> TextConsole::read_key(bool wait) {
     }
 }
 
-// The title polls in a loop: it is in a read until a key comes.
 std::string TextConsole::poll_key() {
-    reading_ = true;
     for (;;) {
         const std::optional<KeyEvent> key = read_key(false);
         if (!key) return {};
         // Ctrl-Break is not reported here; the next key is.
         if (key->code == 0 && key->scan == 0) continue;
-        reading_ = false;
         if (key->code != 0) return std::string(1, static_cast<char>(key->code));
         return std::string{'\0', static_cast<char>(key->scan)};
     }

@@ -60,9 +60,10 @@ public:
     // key is typed; the key, when one came first.
     std::optional<KeyEvent> wait_for_input(int fd);
 
-    // While on, the program is in a read that takes the keys typed (line
-    // input): the states it passes while keys wait may go unseen.
-    void set_reading(bool on) { reading_ = on; }
+    // The program reads no more keys (the writer reads nothing): until then
+    // the keys waiting are for the reads to come, and the states passed
+    // while they wait may go unseen; after it they are for no one.
+    void no_more_reads() { reading_ = false; }
 
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return frame_.at(row, column); }
@@ -91,7 +92,7 @@ private:
     CellSet changed_;
     TextAttribute attribute_ = 7;
     bool key_line_on_ = false;
-    bool reading_ = false;
+    bool reading_ = true;
 };
 
 }  // namespace console

@@ -83,10 +83,9 @@ AnswerStates answer_states_shown(const Session& s, std::size_t index) {
     return shown;
 }
 
-// While keys typed ahead wait for the read they are typed into, the states
-// they pass through are not drawn: the first answer reaches the terminal
-// whole, as its read ends (the line input is over; the stage goes on), and
-// then in its white copy.
+// While keys typed ahead wait for the reads to come, the states they pass
+// through are not drawn: the first answer reaches the terminal only in its
+// finished white, never while it is typed.
 TEST(Application, TypedAheadAnswersAreDrawnOnlyAsTheyEnd) {
     TemporaryFolder dir;
     Session s;
@@ -94,8 +93,8 @@ TEST(Application, TypedAheadAnswersAreDrawnOnlyAsTheyEnd) {
     s.send("board.app\r" + typed_answers());
     ASSERT_TRUE(s.wait_exit());
     const AnswerStates shown = answer_states_shown(s, 0);
-    EXPECT_TRUE(shown.echo);
     EXPECT_TRUE(shown.white);
+    EXPECT_FALSE(shown.echo);
 }
 
 // Every answer typed ahead, or all but the last Enter, which is typed once
