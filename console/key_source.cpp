@@ -31,13 +31,13 @@ std::optional<EditKey> StandardInputKeys::read() {
         const std::optional<unsigned char> byte = input_.read_byte();
         if (!byte) return std::nullopt;
         const bool after_cr = after_cr_;
-        after_cr_ = *byte == 13;
+        after_cr_ = *byte == control::carriage_return;
         // Each byte is the key with that character code, except these; byte
         // 253, which the keyboard never delivers, is a character.
         switch (*byte) {
             case 0: return EditKey{KeyAction::character, 254};
             case 254: return EditKey{KeyAction::bell};
-            case 10:
+            case control::line_feed:
                 // Text files here end lines with LF: an LF ends the line like
                 // CR, and the LF of a CR LF belongs to the line end already made.
                 if (after_cr) continue;

@@ -17,9 +17,19 @@ constexpr std::uint8_t enter = ctrl('M');
 constexpr std::uint8_t escape = ctrl('[');
 }  // namespace code
 
-// What a code does when it is written to the screen.
+// The codes that act when written to the screen instead of showing a glyph.
 namespace control {
 constexpr std::uint8_t bell = 7;
+constexpr std::uint8_t backspace = 8;  // on standard output only
+constexpr std::uint8_t tab = 9;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t home = 11;
+constexpr std::uint8_t clear = 12;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t cursor_right = 28;
+constexpr std::uint8_t cursor_left = 29;
+constexpr std::uint8_t cursor_up = 30;
+constexpr std::uint8_t cursor_down = 31;
 }  // namespace control
 
 namespace scan {

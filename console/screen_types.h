@@ -49,7 +49,8 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
-// Enter as the PC keyboard delivers it.
+// Enter as the PC keyboard delivers it, and Ctrl-Break.
 constexpr KeyEvent enter_key{code::enter, scan::enter};
+constexpr KeyEvent ctrl_break_key{0, scan::ctrl_break};
 
 }  // namespace console

@@ -98,7 +98,7 @@ void TextConsole::set_color(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
         runtime::raise_error(runtime::err::illegal_function_call);
     }
-    attribute_ = static_cast<TextAttribute>((foreground & 0x0F) | (background & 0x07) << 4 | (foreground >= 16 ? 0x80 : 0));
+    attribute_ = text_attribute(foreground, background, foreground >= 16);
 }
 
 void TextConsole::scroll_up(int bottom_row, TextAttribute fill) {
@@ -141,41 +141,41 @@ void TextConsole::write_char(std::uint8_t byte) {
 void TextConsole::put_char(std::uint8_t byte) {
     CursorPosition& c = frame_.cursor;
     switch (byte) {
-        case 7:
+        case control::bell:
             terminal_.bell();
             break;
-        case 9:
+        case control::tab:
             do put_glyph(' ');
             while ((c.column - 1) % 8 != 0);
             break;
-        case 10:
-        case 13:
+        case control::line_feed:
+        case control::carriage_return:
             new_line();
             break;
-        case 11:
+        case control::home:
             c = {1, 1};
             break;
-        case 12:
+        case control::clear:
             clear_cells();
             break;
-        case 28:
+        case control::cursor_right:
             if (c.column < screen_columns) {
                 ++c.column;
             } else if (c.row < window_bottom) {
                 c = {c.row + 1, 1};
             }
             break;
-        case 29:
+        case control::cursor_left:
             if (c.column > 1) {
                 c.column = std::min(c.column, screen_columns + 1) - 1;
             } else if (c.row > 1 && c.row <= window_bottom) {
                 c = {c.row - 1, screen_columns};
             }
             break;
-        case 30:
+        case control::cursor_up:
             if (c.row != 1 && c.row != screen_rows) --c.row;
             break;
-        case 31:
+        case control::cursor_down:
             if (c.row < window_bottom) ++c.row;
             break;
         default:
@@ -247,7 +247,7 @@ std::string TextConsole::poll_key() {
         const std::optional<KeyEvent> key = read_key(false);
         if (!key) return {};
         // Ctrl-Break is not reported here; the next key is.
-        if (key->code == 0 && key->scan == 0) continue;
+        if (*key == ctrl_break_key) continue;
         if (key->code != 0) return std::string(1, static_cast<char>(key->code));
         return std::string{'\0', static_cast<char>(key->scan)};
     }
@@ -274,21 +274,21 @@ void TextConsole::write_teletype(std::uint8_t byte) {
 void TextConsole::put_teletype(std::uint8_t byte) {
     CursorPosition& c = frame_.cursor;
     switch (byte) {
-        case 7:
+        case control::bell:
             terminal_.bell();
             return;
-        case 8:
+        case control::backspace:
             if (c.column > 1) c.column = std::min(c.column, screen_columns + 1) - 1;
             return;
-        case 13:
+        case control::carriage_return:
             c.column = 1;
             return;
-        case 10:
+        case control::line_feed:
             break;
         default:
             if (c.column > screen_columns) {
                 c.column = 1;
-                put_teletype(10);
+                put_teletype(control::line_feed);
             }
             put_cell(c.row, c.column, {byte, cell(c.row, c.column).attribute});
             ++c.column;

@@ -90,7 +90,7 @@ private:
     Frame frame_;
     // Cells changed since the last frame presented.
     CellSet changed_;
-    TextAttribute attribute_ = 7;
+    TextAttribute attribute_ = default_attribute;
     bool key_line_on_ = false;
     bool reading_ = true;
 };

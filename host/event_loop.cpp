@@ -111,8 +111,7 @@ void EventLoop::check_escape() {
 void EventLoop::take_signals() {
     for (const int sig : signals::take_pending()) {
         if (sig == SIGINT) {
-            // Ctrl-Break.
-            keys_.push_back({0, 0});
+            keys_.push_back(console::ctrl_break_key);
         } else if (signals::is_event(sig)) {
             signals_.push_back(sig);
         } else {

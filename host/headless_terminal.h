@@ -21,7 +21,7 @@ public:
         if (const std::optional<console::KeyEvent> key = loop_.take_key()) return {key, false};
         if (input >= 0 || (!enter_typed_ && deadline != never)) return {};
         enter_typed_ = false;
-        return {console::KeyEvent{13, 28}, false};
+        return {console::enter_key, false};
     }
     void drop_keys() override {
         enter_typed_ = false;

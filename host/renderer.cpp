@@ -8,6 +8,7 @@
 namespace host {
 namespace {
 
+using console::ansi_colour;
 using console::ScreenCell;
 using console::TextAttribute;
 
@@ -15,10 +16,7 @@ constexpr int rows_max = console::screen_rows;
 constexpr int columns_max = console::screen_columns;
 // Frames at least this long are wrapped in synchronized-output marks.
 constexpr std::size_t sync_threshold = 256;
-constexpr TextAttribute notice_attribute = 0x4F;  // white on red
-
-// PC colour numbers run blue-green-red in bits 0-2, ANSI's red-green-blue.
-int ansi(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc >> 2) & 1); }
+constexpr TextAttribute notice_attribute = console::text_attribute(console::colour::white, console::colour::red);
 
 std::string rgb(int pc) {
     const std::uint32_t c = cga_palette[pc];
@@ -65,27 +63,27 @@ std::string notice_text(int rows, int columns) {
 std::string sgr_change(ColorDepth depth, std::optional<TextAttribute> from, TextAttribute to) {
     std::vector<std::string> params;
     const bool all = !from.has_value();
-    const int old = from.value_or(0);
+    const TextAttribute old = from.value_or(0);
     if (all) params.push_back("0");
-    const int fg = to & 0x0F;
-    const int bg = (to >> 4) & 0x07;
-    const bool blink = (to & 0x80) != 0;
-    const int old_fg = old & 0x0F;
-    const int old_bg = (old >> 4) & 0x07;
-    const bool old_blink = (old & 0x80) != 0;
+    const int fg = console::foreground_of(to);
+    const int bg = console::background_of(to);
+    const bool blink = console::blinks(to);
+    const int old_fg = console::foreground_of(old);
+    const int old_bg = console::background_of(old);
+    const bool old_blink = console::blinks(old);
     switch (depth) {
     case ColorDepth::truecolor:
         if (all || fg != old_fg) params.push_back("38;2;" + rgb(fg));
         if (all || bg != old_bg) params.push_back("48;2;" + rgb(bg));
         break;
     case ColorDepth::sixteen:
-        if (all || fg != old_fg) params.push_back(std::to_string((fg < 8 ? 30 : 90) + ansi(fg & 7)));
-        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi(bg)));
+        if (all || fg != old_fg) params.push_back(std::to_string((fg < 8 ? 30 : 90) + ansi_colour(fg & 7)));
+        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi_colour(bg)));
         break;
     case ColorDepth::eight:
         if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");
-        if (all || (fg & 7) != (old_fg & 7)) params.push_back(std::to_string(30 + ansi(fg & 7)));
-        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi(bg)));
+        if (all || (fg & 7) != (old_fg & 7)) params.push_back(std::to_string(30 + ansi_colour(fg & 7)));
+        if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi_colour(bg)));
         break;
     case ColorDepth::none:
         if (all ? fg >= 8 : (fg >= 8) != (old_fg >= 8)) params.push_back(fg >= 8 ? "1" : "22");

@@ -74,7 +74,7 @@ public:
         if (typed.empty() && deadline != now) {
             if (bursts.empty()) {
                 ++unscripted_waits;
-                return {console::KeyEvent{13, 28}, false};
+                return {console::enter_key, false};
             }
             waits.push_back({shown.cursor_visible, shown.cursor_shape, shown.cursor});
             Burst burst = std::move(bursts.front());
