@@ -2,7 +2,8 @@
 # pictures of the program for the documentation.
 #
 #   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz,
-#                                                 share/doc/apply/{copyright,changelog.gz}
+#                                                 share/doc/apply/{copyright,changelog.gz,README.md},
+#                                                 share/doc/apply/examples/apply-door
 #   cmake --build <build> --target package        apply_<version>_<arch>.deb
 #   cmake --build <build> --target doc_pictures   doc/title-screen.svg, doc/form.svg
 
@@ -33,7 +34,7 @@ endfunction()
 set(apply_manpage ${PROJECT_SOURCE_DIR}/doc/apply.1)
 set(apply_changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${apply_manpage} ${apply_changelog} ${PROJECT_SOURCE_DIR}/LICENSE)
+             ${apply_manpage} ${apply_changelog})
 apply_compressed(${apply_manpage} ${PROJECT_BINARY_DIR}/doc/apply.1.gz apply_manpage_installed)
 install(FILES ${apply_manpage_installed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -44,11 +45,12 @@ endif()
 apply_compressed(${apply_changelog} ${PROJECT_BINARY_DIR}/debian/changelog.gz apply_changelog_installed)
 install(FILES ${apply_changelog_installed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The user's README, and the door script that the manual and the README show.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/doc/apply-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 # The copyright file in Debian's machine-readable form, made from LICENSE: its
 # copyright line and, indented, the permission text below it.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE apply_licence)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" apply_copyright "${apply_licence}")
-set(apply_copyright ${CMAKE_MATCH_1})
 string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" apply_licence "${apply_licence}")
 string(STRIP "${apply_licence}" apply_licence)
 string(REPLACE "\n\n" "\n.\n" apply_licence "${apply_licence}")

@@ -7,7 +7,7 @@
 namespace e2e {
 namespace {
 
-const std::string usage_line = "Usage: apply [--help | --version]\n";
+const std::string usage_line = "Usage: apply [-h | --help | --version]\n";
 const std::string version_line = "apply " APPLY_VERSION "\n";
 
 struct Reply {
@@ -18,9 +18,11 @@ struct Reply {
 
 const Reply replies[] = {
     {"help", {"--help"}, usage_line},
+    {"help, short", {"-h"}, usage_line},
     {"version", {"--version"}, version_line},
     {"the first of the two decides", {"-x", "--version", "--help"}, version_line},
     {"after other arguments", {"board.app", "--help"}, usage_line},
+    {"the short help first", {"-h", "--version"}, usage_line},
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
@@ -43,14 +45,19 @@ TEST(CommandLine, HelpAndVersionPrintOnStandardOutputAndLeaveTheTerminalAlone) {
     }
 }
 
-TEST(CommandLine, VersionIsOneLine) {
+// As GNU tools give it: the version, the copyright and the licence.
+TEST(CommandLine, VersionGivesCopyrightAndLicence) {
     TemporaryFolder dir;
     Options options;
     options.arguments = {"--version"};
     options.stdout_path = (dir / "out").string();
     Session s(options);
     ASSERT_TRUE(s.wait_exit());
-    EXPECT_EQ(read_file(dir / "out"), version_line);
+    EXPECT_EQ(read_file(dir / "out"), version_line +
+                                          "Copyright (C) 2026 The apply maintainers.\n"
+                                          "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                          "This is free software: you are free to change and redistribute it.\n"
+                                          "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 TEST(CommandLine, UsageSaysWhatTheProgramDoesItsKeysAndWhereTheManualIs) {
@@ -76,7 +83,7 @@ TEST(CommandLine, HelpOnTheTerminalIsPlainLines) {
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->exited(0)) << end->describe();
-    EXPECT_EQ(s.screen().row_text(1), "Usage: apply [--help | --version]");
+    EXPECT_EQ(s.screen().row_text(1), "Usage: apply [-h | --help | --version]");
     EXPECT_EQ(s.output().find('\033'), std::string::npos) << s.output();
     EXPECT_TRUE(terminal_as_found(s));
 }
@@ -95,7 +102,7 @@ TEST(CommandLine, UnwritableStandardOutputIsReportedOnStandardError) {
 
 TEST(CommandLine, OtherArgumentsHaveNoEffect) {
     Options options;
-    options.arguments = {"-h", "--helpx", "--HELP", "-V", "board.app"};
+    options.arguments = {"-H", "--helpx", "--HELP", "-V", "-help", "board.app"};
     Session s(options);
     EXPECT_TRUE(reach_prompt(s)) << s.screen().text();
 }

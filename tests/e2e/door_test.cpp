@@ -136,6 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DoorCase{"PrinterName", "PRN", "24"}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
+// Called with no folder, or two, the script says how to call it, and only that.
+TEST(DoorScript, WithoutOneFolderSaysItsUsage) {
+    for (const std::string arguments : {"", " /srv/a /srv/b"}) {
+        FILE* out = popen((door_command.string() + arguments + " 2>&1").c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        char chunk[256];
+        while (std::fgets(chunk, sizeof chunk, out) != nullptr) said += chunk;
+        const int status = pclose(out);
+        EXPECT_EQ(said, "usage: apply-door FOLDER\n") << arguments;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
+    }
+}
+
 // The README shows the command that these tests run, line for line.
 TEST(DoorDocumentation, TheReadmeShowsTheTestedCommand) {
     std::istringstream script(read_file(door_command));
