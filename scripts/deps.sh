@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# As root it installs them; otherwise it prints the one command to run.
+# Installs, when missing, the Debian packages that building the program needs
+# and those named as arguments (what the tests or a tool need besides).
+# As root it installs them; otherwise it prints the one command to run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libvterm-dev libgtest-dev "$@")
+packages=(cmake ninja-build g++ pkg-config libncurses-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -15,7 +16,7 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   apt-get install -y -qq -o DPkg::Lock::Timeout=300 --no-install-recommends "${missing[@]}" >/dev/null
 else
-  echo "apply needs these Debian packages; install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "apply needs these Debian packages; install them as root with:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

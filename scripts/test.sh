@@ -4,10 +4,10 @@
 # in build-sanitize/; APPLY_RELEASE=ON builds the Release build in build-release/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" locales tmux screen bubblewrap strace
+"$root/scripts/deps.sh" libvterm-dev libgtest-dev locales tmux screen bubblewrap strace
 sanitize=${APPLY_SANITIZE:-OFF}
 build="$root/build"
-options=(-DAPPLY_SANITIZE="$sanitize" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+options=(-DBUILD_TESTING=ON -DAPPLY_SANITIZE="$sanitize" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
 [ "$sanitize" = ON ] && build="$root/build-sanitize"
 if [ "${APPLY_RELEASE:-OFF}" = ON ]; then
   build="$root/build-release"
