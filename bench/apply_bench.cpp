@@ -25,6 +25,7 @@
 #include "bench/dialog_peer.h"
 #include "bench/job.h"
 #include "bench/least_bytes.h"
+#include "bench/system_calls.h"
 #include "bench/typist.h"
 #include "bench/whole_run.h"
 #include "e2e/harness.h"
@@ -320,6 +321,55 @@ std::optional<double> malformed_names() {
     return *std::max_element(ms.begin(), ms.end());
 }
 
+// ---- System calls, counted by strace attached to the program --------------------
+
+struct Calls {
+    double per_key = 0, echo_per_key = 0;  // medians over the keys
+    double per_frame = 0;                  // mean over the spinner's frames
+};
+
+// Keys typed one at a time into a session already waiting for them, traced;
+// the calls from each read of a key to the next, median.
+std::optional<double> calls_per_key(e2e::Session& s, int keys) {
+    bench::Typist typist(s);
+    const std::optional<std::vector<std::string>> calls = bench::traced_calls(s.pid(), [&] {
+        for (int i = 0; i < keys; ++i) {
+            if (!typist.type(answers[0][static_cast<std::size_t>(i) % answers[0].size()])) return false;
+        }
+        return true;
+    });
+    if (!calls) return fail("strace could not count the calls of typed keys");
+    return spread(bench::calls_per(*calls, "read")).median;
+}
+
+std::optional<Calls> system_calls() {
+    constexpr int keys = 40;
+    Calls counted;
+    e2e::Options echo_options;
+    echo_options.binary = RAW_ECHO_BINARY;
+    e2e::Session echo(echo_options);
+    if (!echo.wait_for_text("ready")) return fail("raw echo did not start");
+    e2e::Session app;
+    if (!apply_to_form(app, "CALLS.APP")) return std::nullopt;
+    const std::optional<double> echo_calls = calls_per_key(echo, keys);
+    const std::optional<double> app_calls = calls_per_key(app, keys);
+    if (!echo_calls || !app_calls) return std::nullopt;
+    counted.echo_per_key = *echo_calls;
+    counted.per_key = *app_calls;
+    echo.send("\x04");
+
+    e2e::Session title;
+    if (!title.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
+    title.pump(300ms);
+    const std::optional<std::vector<std::string>> calls = bench::traced_calls(title.pid(), [&] {
+        title.pump(2s);
+        return true;
+    });
+    if (!calls) return fail("strace could not count the calls of the title screen");
+    counted.per_frame = spread(bench::calls_per(*calls, "write")).mean;
+    return counted;
+}
+
 struct Waiting {
     double paste_ms = 0;
     double names_ms = 0;
@@ -358,7 +408,7 @@ void print(const Row& r) {
 }
 
 std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs,
-                       const Waiting& waiting) {
+                       const Waiting& waiting, const Calls& calls) {
     const Spread echo_us = spread(typed.echo.latency_us);
     const Spread app_us = spread(typed.apply.latency_us);
     const Spread app_bytes = spread(typed.apply.bytes);
@@ -384,20 +434,24 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
     }
     const double mib = 1.0 / 1024;
     return {
-        {"echo latency of one typed key, median", "%.0f us", app_us.median, echo_us.median, " (raw echo)", "<= 3x",
-         app_us.median <= 3 * echo_us.median, of(peer_us, &Spread::median), "", true},
+        {"echo latency of one typed key, median", "%.0f us", app_us.median, echo_us.median, " (raw echo)",
+         "<= 1.05x", app_us.median <= 1.05 * echo_us.median, of(peer_us, &Spread::median), "", true},
         {"echo latency of one typed key, 99th percentile", "%.0f us", app_us.p99, echo_us.p99, " (raw echo)",
          "<= 3x", app_us.p99 <= 3 * echo_us.p99, of(peer_us, &Spread::p99), "", true},
-        {"CPU time per typed key", "%.0f us", typed.apply_cpu_us, typed.echo_cpu_us, " (raw echo)", "-",
-         std::nullopt, typed.peer_cpu_us, "", false},
+        {"CPU time per typed key", "%.0f us", typed.apply_cpu_us, typed.echo_cpu_us, " (raw echo)", "<= 1.2x",
+         typed.apply_cpu_us <= 1.2 * typed.echo_cpu_us, typed.peer_cpu_us, "", false},
+        {"system calls per typed key, median", "%.0f", calls.per_key, calls.echo_per_key, " (raw echo)", "<= 3",
+         calls.per_key <= 3, std::nullopt, "", false},
         {"terminal bytes per typed character, mean", "%.2f", app_bytes.mean, 1.0, "", "<= 2", app_bytes.mean <= 2,
          of(peer_bytes, &Spread::mean), "", true},
         {"terminal bytes per typed character, 99th percentile", "%.0f", app_bytes.p99, 1.0, "", "-", std::nullopt,
          of(peer_bytes, &Spread::p99), "", false},
         {"terminal bytes to draw the form screen", "%.0f", form, least, " (least)", "<= 1.3x", form <= 1.3 * least,
          peer_form, peer_form_note, true},
-        {"title screen at rest, CPU (of one core)", "%.2f%%", 100 * rest.cpu_share, 0.0, "", "< 1%",
-         rest.cpu_share < 0.01, std::nullopt, "", false},
+        {"title screen at rest, CPU (of one core)", "%.2f%%", 100 * rest.cpu_share, 0.0, "", "<= 0.25%",
+         rest.cpu_share <= 0.0025, std::nullopt, "", false},
+        {"title screen at rest, system calls per spinner frame", "%.2f", calls.per_frame, std::nullopt, "", "<= 2",
+         calls.per_frame <= 2, std::nullopt, "", false},
         {"title screen at rest, terminal output", "%.0f B/s", rest.bytes_per_second, 0.0, "", "< 2048 B/s",
          rest.bytes_per_second < 2048, std::nullopt, "", false},
         {"whole run typed ahead, wall, median", "%.1f ms", app_runs.wall_ms.median, 2 * app_runs.cpu_ms.median,
@@ -441,13 +495,15 @@ int main(int argc, char** argv) {
     const std::optional<double> paste_ms = paste_into_field();
     const std::optional<double> names_ms = malformed_names();
     const Costs peer_runs = dialog ? dialog_whole_runs(runs, *dialog) : Costs{};
-    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms) return 1;
+    std::fprintf(stderr, "system calls...\n");
+    const std::optional<Calls> calls = system_calls();
+    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms || !calls) return 1;
 
     std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores\n\n",
                 typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms})) print(r);
+    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls)) print(r);
     if (app_runs.failed > 0 || peer_runs.failed > 0) {
         std::printf("\n%d runs of apply and %d of dialog did not end as expected and are left out\n", app_runs.failed,
                     peer_runs.failed);

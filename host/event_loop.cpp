@@ -15,6 +15,7 @@ constexpr int read_size = 4096;
 
 int timeout_ms(EventLoop::Deadline until) {
     if (until == EventLoop::Deadline::max()) return -1;
+    if (until == EventLoop::Deadline::min()) return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - EventLoop::Clock::now());
     return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 24 * 3600 * 1000));
 }
@@ -49,18 +50,19 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
         act_on_signals();
         check_escape();
         if (for_keys && !keys_.empty()) return Woken::key;
-        if (events_.due() <= Clock::now()) {
+        const Deadline due = events_.due();
+        if (due != Deadline::max() && due <= Clock::now()) {
             events_.on_due();
             continue;
         }
-        Deadline until = std::min(deadline, events_.due());
+        Deadline until = std::min(deadline, due);
         if (decoder_ != nullptr && decoder_->has_partial()) until = std::min(until, last_byte_ + escape_delay_);
         const Ready ready = poll_once(until, input);
         act_on_signals();
         check_escape();
         if (for_keys && !keys_.empty()) return Woken::key;
         if (ready.input) return Woken::input;
-        if (Clock::now() >= deadline) return Woken::deadline;
+        if (deadline != Deadline::max() && Clock::now() >= deadline) return Woken::deadline;
     }
 }
 
@@ -74,7 +76,7 @@ EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
     const int input_at = input >= 0 ? static_cast<int>(count++) : -1;
     if (input_at >= 0) fds[input_at] = {input, POLLIN, 0};
     Ready ready;
-    const int n = ::poll(fds, count, until <= Clock::now() ? 0 : timeout_ms(until));
+    const int n = ::poll(fds, count, timeout_ms(until));
     if (tty_ != nullptr) last_poll_ = Clock::now();
     if (n <= 0) return ready;
     if (pipe_at >= 0 && (fds[pipe_at].revents & POLLIN) != 0) take_signals();
@@ -98,7 +100,8 @@ bool EventLoop::read_terminal() {
         }
     }
     decoder_->feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
-    last_byte_ = Clock::now();
+    // The escape delay runs from the last byte of a key begun.
+    if (decoder_->has_partial()) last_byte_ = Clock::now();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "host/renderer.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "host/pc_palette.h"
@@ -130,13 +131,15 @@ bool Renderer::hides_something(const console::Frame& frame) const {
     return false;
 }
 
-std::string Renderer::render(const console::Frame& frame) {
+std::string Renderer::render(const console::Frame& frame, const console::CellSet* changed) {
+    const bool noticed = notice_;
     notice_ = hides_something(frame);
     std::string out;
+    if (!screen_known_ || notice_ || noticed) changed = nullptr;
     if (!screen_known_) reset_screen(out);
     const std::size_t cells_start = out.size();
     moved_ = false;
-    draw_cells(frame, out);
+    draw_cells(frame, out, changed);
     // A visible cursor that the cells drawn carry away from where it shows is
     // hidden meanwhile, unless the terminal shows the frame at once; one
     // that ends where they leave it (an echo) is not.
@@ -163,7 +166,7 @@ std::string Renderer::release(const console::Frame& frame) {
     notice_ = false;
     std::string out;
     if (!screen_known_) reset_screen(out);
-    draw_cells(frame, out);
+    draw_cells(frame, out, nullptr);
     if (frame.cursor.row > rows_) {
         // Below the terminal's last row: a new line there, in its own colours.
         move_to(visible_rows(), 1, out);
@@ -196,38 +199,60 @@ void Renderer::reset_screen(std::string& out) {
     cursor_shown_.reset();
 }
 
-void Renderer::draw_cells(const console::Frame& frame, std::string& out) {
+void Renderer::draw_cells(const console::Frame& frame, std::string& out, const console::CellSet* changed) {
     const int last_column = visible_columns();
+    if (changed != nullptr) {
+        // Only the cells changed can differ from what the terminal shows.
+        int row = 0;
+        int next = 0;
+        for (std::size_t i = changed->_Find_first(); i < changed->size(); i = changed->_Find_next(i)) {
+            const int r = static_cast<int>(i) / columns_max + 1;
+            const int c = static_cast<int>(i) % columns_max + 1;
+            if (r > visible_rows()) break;
+            if (c > last_column || (r == row && c < next)) continue;
+            row = r;
+            next = draw_from(frame, r, c, out);
+        }
+        return;
+    }
     for (int row = 1; row <= visible_rows(); ++row) {
         int column = 1;
-        while (column <= last_column) {
-            const ScreenCell wanted = target(frame, row, column);
-            const Shown& s = shown(row, column);
-            if (s.known && looks_like(s.cell, wanted)) {
-                ++column;
-                continue;
-            }
-            const ScreenCell cell = visual(wanted);
-            if (blank_glyph(cell.glyph) && caps_.bce && !caps_.ech.empty()) {
-                // A run of blanks in one background is erased in one go.
-                int end = column;
-                while (end <= last_column && visual(target(frame, row, end)) == cell) ++end;
-                const std::string erase = format_cap(caps_.ech, end - column);
-                if (end - column > static_cast<int>(erase.size())) {
-                    move_to(row, column, out);
-                    set_pen(cell, out);
-                    out += erase;
-                    for (int c = column; c < end; ++c) shown(row, c) = {cell, true};
-                    column = end;
-                    continue;
-                }
-            }
+        while (column <= last_column) column = draw_from(frame, row, column, out);
+    }
+}
+
+int Renderer::draw_from(const console::Frame& frame, int row, int column, std::string& out) {
+    const ScreenCell wanted = target(frame, row, column);
+    const Shown& s = shown(row, column);
+    if (s.known && looks_like(s.cell, wanted)) return column + 1;
+    const ScreenCell cell = visual(wanted);
+    if (blank_glyph(cell.glyph) && caps_.bce && !caps_.ech.empty()) {
+        // A run of blanks in one background is erased in one go.
+        const int last_column = visible_columns();
+        int end = column;
+        while (end <= last_column && visual(target(frame, row, end)) == cell) ++end;
+        const std::string& erase = formatted(caps_.ech, end - column);
+        if (end - column > static_cast<int>(erase.size())) {
             move_to(row, column, out);
             set_pen(cell, out);
-            put_glyph(row, column, cell, out);
-            ++column;
+            out += erase;
+            for (int c = column; c < end; ++c) shown(row, c) = {cell, true};
+            return end;
         }
     }
+    move_to(row, column, out);
+    set_pen(cell, out);
+    put_glyph(row, column, cell, out);
+    return column + 1;
+}
+
+const std::string& Renderer::formatted(const std::string& cap, int a, int b) const {
+    const auto key = std::tuple(&cap, a, b);
+    auto found = formatted_.find(key);
+    if (found == formatted_.end()) {
+        found = formatted_.emplace(key, b < 0 ? format_cap(cap, a) : format_cap(cap, a, b)).first;
+    }
+    return found->second;
 }
 
 void Renderer::place_cursor(const console::Frame& frame, std::string& out) {
@@ -263,13 +288,13 @@ void Renderer::move_to(int row, int column, std::string& out) {
 }
 
 std::string Renderer::cheapest_move(int row, int column) const {
-    const std::string absolute = format_cap(caps_.cup, row - 1, column - 1);
+    const std::string& absolute = formatted(caps_.cup, row - 1, column - 1);
     if (!cursor_known_) return absolute;
     std::string vertical;
     if (row > cursor_row_) {
-        vertical = shortest({format_cap(caps_.cud, row - cursor_row_), format_cap(caps_.vpa, row - 1)});
+        vertical = shortest({formatted(caps_.cud, row - cursor_row_), formatted(caps_.vpa, row - 1)});
     } else if (row < cursor_row_) {
-        vertical = shortest({format_cap(caps_.cuu, cursor_row_ - row), format_cap(caps_.vpa, row - 1)});
+        vertical = shortest({formatted(caps_.cuu, cursor_row_ - row), formatted(caps_.vpa, row - 1)});
     }
     if (row != cursor_row_ && vertical.empty()) return absolute;
     std::string horizontal;
@@ -278,19 +303,19 @@ std::string Renderer::cheapest_move(int row, int column) const {
     if (column == 1) {
         from_left = caps_.cr;
     } else if (!caps_.cuf.empty()) {
-        from_left = caps_.cr + format_cap(caps_.cuf, column - 1);
+        from_left = caps_.cr + formatted(caps_.cuf, column - 1);
     }
     if (column > cursor_column_) {
         const int n = column - cursor_column_;
-        horizontal = shortest({n == 1 ? caps_.cuf1 : std::string(), format_cap(caps_.cuf, n),
-                               format_cap(caps_.hpa, column - 1), from_left});
+        horizontal = shortest({n == 1 ? caps_.cuf1 : std::string(), formatted(caps_.cuf, n),
+                               formatted(caps_.hpa, column - 1), from_left});
     } else if (column < cursor_column_) {
         const int n = cursor_column_ - column;
         std::string back;
         if (!caps_.cub1.empty() && n <= 4) {
             for (int i = 0; i < n; ++i) back += caps_.cub1;
         }
-        horizontal = shortest({back, format_cap(caps_.cub, n), format_cap(caps_.hpa, column - 1), from_left});
+        horizontal = shortest({back, formatted(caps_.cub, n), formatted(caps_.hpa, column - 1), from_left});
     }
     if (column != cursor_column_ && horizontal.empty()) return absolute;
     return shortest({absolute, vertical + horizontal});

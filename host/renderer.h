@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "console/frame.h"
 #include "console/screen_types.h"
@@ -28,7 +30,8 @@ public:
     // clears and repaints everything.
     void invalidate() { screen_known_ = false; }
 
-    std::string render(const console::Frame& frame);
+    // With `changed`, only those cells can differ from the frame drawn last.
+    std::string render(const console::Frame& frame, const console::CellSet* changed = nullptr);
     // The last frame, the notice of a small terminal left out, and the
     // cursor on its cell, or on a new line when that row is below the
     // terminal's last; restore_bytes give the rest back. The next frame
@@ -56,7 +59,13 @@ private:
     }
 
     void reset_screen(std::string& out);
-    void draw_cells(const console::Frame& frame, std::string& out);
+    // Every cell, or only those in `changed`, as the frame has them.
+    void draw_cells(const console::Frame& frame, std::string& out, const console::CellSet* changed);
+    // The cell at `row`, `column` (with the run of blanks it begins); the
+    // column after what it drew.
+    int draw_from(const console::Frame& frame, int row, int column, std::string& out);
+    // A capability with its parameters (b < 0: one only), formatted once.
+    const std::string& formatted(const std::string& cap, int a, int b = -1) const;
     void place_cursor(const console::Frame& frame, std::string& out);
     // Whether the terminal's cursor is where the frame shows it.
     bool cursor_rests_at(const console::Frame& frame) const;
@@ -85,6 +94,7 @@ private:
     bool line_drawing_ = false;
     bool line_drawing_set_ = false;  // enacs sent since the screen was reset
     std::optional<bool> cursor_shown_;
+    mutable std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
     // The cells drawn so far moved the cursor on their own way.
     bool moved_ = false;
     std::optional<console::CursorShape> shape_;

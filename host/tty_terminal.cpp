@@ -76,6 +76,7 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
     if (released_) return;
     loop_.act_on_signals();
     if (presentation.moment == console::Moment::standing) {
+        undrawn_ |= presentation.changed;
         pacer_.stand(frame);
         draw(frame);
         return;
@@ -85,6 +86,7 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
                     draw(state);
                     if (held) hold(presentation.reading);
                 });
+    undrawn_ |= presentation.changed;
 }
 
 console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
@@ -147,7 +149,8 @@ void TtyTerminal::draw(const console::Frame& frame) {
         renderer_.invalidate();
     }
     drawn_ = true;
-    write(renderer_.render(frame));
+    write(renderer_.render(frame, &undrawn_));
+    undrawn_.reset();
     last_draw_ = steady_clock::now();
 }
 

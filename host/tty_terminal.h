@@ -63,6 +63,8 @@ private:
     KeyDecoder decoder_;
     Pacer pacer_;
     EventLoop loop_;
+    // The cells the console changed since the last frame drawn.
+    console::CellSet undrawn_;
     std::chrono::steady_clock::time_point last_draw_;
     std::chrono::steady_clock::time_point last_repaint_;
     // A repaint asked for and held back until a refresh after the last.
