@@ -112,14 +112,23 @@ std::optional<FormDraw> apply_to_form(e2e::Session& s, std::string_view file_nam
     return FormDraw{s.output().size() - mark, bench::least_bytes(s.screen())};
 }
 
+// The raw echo, started and ready for keys; none when it did not start.
+std::unique_ptr<e2e::Session> raw_echo() {
+    e2e::Options options;
+    options.binary = RAW_ECHO_BINARY;
+    auto echo = std::make_unique<e2e::Session>(options);
+    if (echo->wait_for_text("ready")) return echo;
+    fail("raw echo did not start");
+    return nullptr;
+}
+
 // The same 500 characters typed into a trivial raw echo, apply and dialog,
 // one key into each in turn, so that all three meet the same machine.
 std::optional<Typed> type_in_turn(const std::optional<std::string>& dialog_script) {
     Typed typed;
-    e2e::Options echo_options;
-    echo_options.binary = RAW_ECHO_BINARY;
-    e2e::Session echo(echo_options);
-    if (!echo.wait_for_text("ready")) return fail("raw echo did not start");
+    const std::unique_ptr<e2e::Session> echo_session = raw_echo();
+    if (!echo_session) return std::nullopt;
+    e2e::Session& echo = *echo_session;
     e2e::Session app;
     const std::optional<FormDraw> form = apply_to_form(app, "TYPED.APP");
     if (!form) return std::nullopt;
@@ -345,10 +354,9 @@ std::optional<double> calls_per_key(e2e::Session& s, int keys) {
 std::optional<Calls> system_calls() {
     constexpr int keys = 40;
     Calls counted;
-    e2e::Options echo_options;
-    echo_options.binary = RAW_ECHO_BINARY;
-    e2e::Session echo(echo_options);
-    if (!echo.wait_for_text("ready")) return fail("raw echo did not start");
+    const std::unique_ptr<e2e::Session> echo_session = raw_echo();
+    if (!echo_session) return std::nullopt;
+    e2e::Session& echo = *echo_session;
     e2e::Session app;
     if (!apply_to_form(app, "CALLS.APP")) return std::nullopt;
     const std::optional<double> echo_calls = calls_per_key(echo, keys);

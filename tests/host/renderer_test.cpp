@@ -206,6 +206,33 @@ TEST(Renderer, CursorShapesAndColumn81) {
     EXPECT_FALSE(v.cursor_visible());
 }
 
+// Told which cells changed, the renderer looks at those alone and writes
+// the same bytes as when it compares every cell.
+TEST(Renderer, TheCellsChangedAloneGiveTheSameBytes) {
+    Renderer whole(TerminalCaps{}, 25, 80);
+    Renderer told(TerminalCaps{}, 25, 80);
+    Frame frame;
+    title(frame);
+    console::CellSet changed;
+    changed.set();
+    EXPECT_EQ(told.render(frame, &changed), whole.render(frame));
+    const auto change = [&](int row, int column, std::string_view text, std::uint8_t attribute) {
+        for (std::size_t i = 0; i < text.size(); ++i) changed.set(static_cast<std::size_t>(Frame::index(row, column + static_cast<int>(i))));
+        write_text(frame, row, column, text, attribute);
+    };
+    changed.reset();
+    change(4, 1, "/", 0x08);
+    change(4, 12, "/", 0x08);
+    EXPECT_EQ(told.render(frame, &changed), whole.render(frame));
+    changed.reset();
+    change(7, 21, "answer", 0x17);
+    change(25, 75, "end", 0x70);
+    change(7, 79, "  ", 0x17);
+    frame.cursor = {8, 1};
+    frame.cursor_visible = true;
+    EXPECT_EQ(told.render(frame, &changed), whole.render(frame));
+}
+
 // A visible cursor that drawing carries over other cells is hidden first
 // and shown after, unless the terminal says it synchronizes output; one that
 // the cells drawn leave where it is to be (an echo) costs nothing more.
