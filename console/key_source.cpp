@@ -1,5 +1,7 @@
 #include "console/key_source.h"
 
+#include "console/pc_keys.h"
+
 namespace console {
 
 std::optional<EditKey> KeyboardKeys::waiting_key() {

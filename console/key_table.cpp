@@ -1,5 +1,7 @@
 #include "console/key_table.h"
 
+#include "console/pc_keys.h"
+
 namespace console {
 namespace {
 

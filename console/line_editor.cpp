@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/pc_keys.h"
 #include "runtime/reports.h"
 #include "runtime/run_error.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "console/pc_colours.h"
+#include "console/pc_keys.h"
 #include "runtime/run_error.h"
 
 namespace console {

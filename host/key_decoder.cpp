@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/pc_keys.h"
 #include "host/cp437.h"
 
 namespace host {

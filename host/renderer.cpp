@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "console/pc_colours.h"
 #include "host/pc_palette.h"
 
 namespace host {

@@ -19,6 +19,7 @@
 
 #include "console/key_source.h"
 #include "console/line_editor.h"
+#include "console/pc_colours.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
 #include "host/posix_file_system.h"

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "console/pc_colours.h"
 #include "host/cp437.h"
 #include "host/renderer.h"
 #include "support/vt_screen.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/pc_keys.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
 #include "support/fake_ports.h"
