@@ -208,7 +208,7 @@ TerminalCaps load_terminal_caps(int fd) {
     } else if (colorterm_truecolor()) {
         caps.colors = ColorDepth::truecolor;
     }
-    if (syncterm_terminal(term)) caps.keys["kdch1"] = "\177";
+    if (syncterm_terminal(term)) caps.keys["kdch1"] = std::string(1, '\177');
     caps.charset = terminal_charset(term, environment("MM_CHARSET"), locale_name(), locale_charset());
     if (!environment("NO_COLOR").empty()) caps.colors = ColorDepth::none;
     return caps;
