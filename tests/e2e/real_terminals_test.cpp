@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -203,6 +204,12 @@ public:
     std::string text() const { return output_of(tmux_ + "capture-pane -p 2>/dev/null"); }
     std::vector<std::string> rows() const { return shown_rows(output_of(tmux_ + "capture-pane -p -e 2>/dev/null")); }
     void keys(const std::string& keys) const { run(tmux_ + "send-keys " + keys + " >/dev/null"); }
+    // The pane's own pseudo-terminal, which other programs may write on.
+    std::string tty() const {
+        std::string path = output_of(tmux_ + "display-message -p '#{pane_tty}'");
+        while (!path.empty() && path.back() == '\n') path.pop_back();
+        return path;
+    }
     // The pane's modes as tmux keeps them.
     std::string modes() const {
         return output_of(tmux_ + "display-message -p 'cursor #{cursor_flag} wrap #{wrap_flag} keypad "
@@ -322,6 +329,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalInTmux,
                              const int sig = info.param;
                              return sig >= SIGRTMIN ? std::string("RTMIN") : std::string(sigabbrev_np(sig));
                          });
+
+// Another program writes on the pane's terminal (a message to the user, say)
+// and the run is asked to draw again with a SIGWINCH at the same size: the
+// form comes back whole.
+TEST(WindowChangeInTmux, RepaintsWhatWasDrawnOver) {
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder directory;
+    TmuxPane pane("cd " + shell_quoted(fs::current_path().string()) +
+                  " && TERM=tmux-256color LANG=C.UTF-8 sh -c 'echo $$ >pid; exec \"$0\"' " +
+                  shell_quoted(APPLY_BINARY) + "; sleep 30");
+    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
+    pane.keys("x");
+    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
+    pane.keys("-l x.app");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    ASSERT_TRUE(eventually([&] { return pane.text().find("FIRST NAME") != std::string::npos; }));
+    const std::string form = pane.text();
+    {
+        std::ofstream tty(pane.tty());
+        tty << "\033[H\033[2JMessage from the system administrator\r\n" << std::flush;
+    }
+    ASSERT_TRUE(pane.shows("Message from the system administrator")) << pane.text();
+    ASSERT_EQ(kill(std::stoi(read_file("pid")), SIGWINCH), 0);
+    EXPECT_TRUE(eventually([&] { return pane.text() == form; })) << pane.text();
+}
 
 // GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
 // with hardcopy, which keeps no character set (a line-drawing q is a q): the

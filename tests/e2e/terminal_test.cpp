@@ -105,6 +105,36 @@ TEST(Terminal, StopGivesItBackAndContinueTakesItAgainAndRepaints) {
     EXPECT_TRUE(terminal_given_back(s));
 }
 
+// The full repaints in `output`: each begins by clearing the screen.
+int repaints(std::string_view output) {
+    constexpr std::string_view clear = "\033[H\033[2J";
+    int count = 0;
+    for (std::size_t at = output.find(clear); at != std::string_view::npos; at = output.find(clear, at + 1)) ++count;
+    return count;
+}
+
+// Every SIGWINCH draws the whole screen again, also at an unchanged size
+// (something may have drawn over it; a re-attach asks so); a storm of them
+// costs one repaint a refresh, not one each.
+TEST(Terminal, AWindowChangeAtTheSameSizeRepaintsAndAStormCostsFewRepaints) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(reach_form(s, "board.app"));
+    const std::string form = s.screen().text();
+    s.screen().write("\033[H\033[2Jscribbled over");
+    s.signal(SIGWINCH);
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().text() == form; })) << s.screen().text();
+    const std::size_t before_storm = s.output().size();
+    for (int i = 0; i < 100; ++i) s.signal(SIGWINCH);
+    s.send("a");
+    ASSERT_TRUE(cursor_at(s, first_field_row, answer_column + 1));
+    s.pump(100ms);
+    const int storm = repaints(std::string_view(s.output()).substr(before_storm));
+    EXPECT_GE(storm, 1);
+    EXPECT_LE(storm, 5) << "a repaint for each of 100 signals sent at once";
+    EXPECT_EQ(s.screen().cell(first_field_row, answer_column).ch, U'a');
+}
+
 TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
     TemporaryFolder dir;
     Session s;
