@@ -5,17 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/remote_login.h"
+
 namespace host {
 namespace {
 
 constexpr std::chrono::milliseconds local_delay{25};
 constexpr std::chrono::milliseconds remote_delay{150};
 constexpr int longest_delay_ms = 10000;
-
-bool set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
 
 }  // namespace
 
@@ -32,7 +29,7 @@ std::chrono::milliseconds escape_delay(const char* escdelay, bool remote) {
 }
 
 std::chrono::milliseconds escape_delay() {
-    return escape_delay(std::getenv("ESCDELAY"), set("SSH_CONNECTION") || set("SSH_TTY"));
+    return escape_delay(std::getenv("ESCDELAY"), remote_login());
 }
 
 }  // namespace host

@@ -10,7 +10,8 @@ namespace host {
 // a key's bytes.
 std::chrono::milliseconds escape_delay(const char* escdelay, bool remote);
 
-// The delay for this process's environment (ESCDELAY, SSH_CONNECTION, SSH_TTY).
+// The delay for this process: ESCDELAY, and whether its user logged in from
+// another host (remote_login).
 std::chrono::milliseconds escape_delay();
 
 }  // namespace host

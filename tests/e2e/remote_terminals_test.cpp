@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -119,6 +120,56 @@ INSTANTIATE_TEST_SUITE_P(Links, SlowLink,
                              std::erase(name, '_');
                              return name;
                          });
+
+// A login that sets no variable (telnet, rlogin, mosh) is told by the utmp
+// record of the program's terminal: a remote host gets the longer wait, as
+// over SSH; an X display or a tmux pane is local. The program runs with a
+// /run of its own (bwrap), whose utmp holds that record for its line.
+struct UtmpCase {
+    const char* what;
+    const char* host;
+    bool remote;
+};
+
+void PrintTo(const UtmpCase& c, std::ostream* out) { *out << "utmp host \"" << c.host << '"'; }
+
+bool private_run_possible() {
+    return std::system("bwrap --dev-bind / / --tmpfs /run true >/dev/null 2>&1") == 0;
+}
+
+class UtmpLogin : public ::testing::TestWithParam<UtmpCase> {};
+
+TEST_P(UtmpLogin, RemoteHostWaitsLongerForASplitKey) {
+    if (!private_run_possible()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "bwrap cannot give the program a /run of its own on CI";
+        GTEST_SKIP() << "bwrap cannot give the program a /run of its own here";
+    }
+    TemporaryFolder directory;
+    Options options = with("xterm-256color", {"SSH_CONNECTION=", "SSH_TTY=", "ESCDELAY="});
+    // utmpdump -r makes the binary record from its text form.
+    const std::string record = "printf '[7] [%05d] [ts/9] [sysop   ] [%-12s] [%-20s] [192.0.2.7      ] "
+                               "[2026-12-26T10:00:00,000000+00:00]\\n' $$ \"$(tty | cut -c6-)\" '" +
+                               std::string(GetParam().host) + "' | utmpdump -r -o /run/utmp 2>/dev/null";
+    options.binary = "/usr/bin/bwrap";
+    options.arguments = {"--dev-bind", "/", "/", "--tmpfs", "/run", "/bin/sh", "-c", record + " && exec \"$0\"",
+                         APPLY_BINARY};
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("abc\033");
+    std::this_thread::sleep_for(60ms);
+    s.send("[DX");
+    // Remote: one Left, and X overtypes the c. Local: Esc erased the answer, the rest is typed.
+    const std::string want = GetParam().remote ? "abX " : "[DX ";
+    ASSERT_TRUE(s.wait_until([&] { return answer(s, first_field_row, 4) == want; }))
+        << s.screen().row_text(first_field_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, UtmpLogin,
+                         ::testing::Values(UtmpCase{"telnet_by_address", "192.0.2.7", true},
+                                           UtmpCase{"telnet_by_name", "bbs.example.org", true},
+                                           UtmpCase{"x_display", ":0", false},
+                                           UtmpCase{"tmux_pane", "tmux(4321).%0", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // What DEL from the keyboard means, by terminal type: Backspace, which PuTTY,
 // xterm, VTE, tmux and GNU screen send it for under every type, whatever the
