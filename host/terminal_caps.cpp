@@ -13,6 +13,32 @@ namespace {
 
 bool present(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
 
+// Whether a terminfo template takes `count` numbers and nothing else: it
+// names no parameter beyond them and uses none as a string (%s, %l), which
+// tiparm would read as a pointer.
+bool takes_numbers(std::string_view cap, int count) {
+    for (std::size_t i = 0; i < cap.size(); ++i) {
+        if (cap[i] != '%' || ++i == cap.size()) continue;
+        const char c = cap[i];
+        if (c == 's' || c == 'l') return false;
+        if (c == 'p') {
+            if (++i == cap.size() || cap[i] < '1' || cap[i] > '0' + count) return false;
+        } else if (c == 'P' || c == 'g') {
+            ++i;  // a variable's name
+        } else if (c == '\'') {
+            i += 2;  // a character constant
+        } else if (c == '{') {
+            i = cap.find('}', i);  // an integer constant
+            if (i == std::string_view::npos) return false;
+        } else if (c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9')) {
+            // A printf-style conversion: flags, width and precision, then its letter.
+            i = cap.find_first_not_of(":-+# .0123456789", i);
+            if (i == std::string_view::npos || cap[i] == 's') return false;
+        }
+    }
+    return true;
+}
+
 // A capability string without its padding marks ("$<5>", "$<2*/>"): terminals
 // this draws on need no delays, and a mark left in would show as text.
 std::string string_cap(const char* name) {
@@ -103,11 +129,18 @@ TerminalCaps terminfo_caps() {
                                {&caps.cursor_shape_reset, "Se"}}) {
         optional(*field, name);
     }
+    // A template that wants other parameters than the numbers it is given counts as missing.
+    if (!takes_numbers(caps.cup, 2)) caps.cup = TerminalCaps{}.cup;
+    for (std::string* field : {&caps.cuf, &caps.cub, &caps.cuu, &caps.cud, &caps.hpa, &caps.vpa, &caps.ech,
+                               &caps.cursor_shape}) {
+        if (!takes_numbers(*field, 1)) field->clear();
+    }
     caps.acs = parse_acsc(string_cap("acsc"));
     if (caps.smacs.empty()) caps.acs.clear();
     // The Linux console sets its cursor shape with CSI ? n c, which its cnorm resets.
     caps.linux_cursor = caps.cursor_shape.empty() && caps.cnorm.ends_with("\033[?0c");
-    const std::string sync_begin = string_cap("Sync");
+    std::string sync_begin = string_cap("Sync");
+    if (!takes_numbers(sync_begin, 1)) sync_begin.clear();
     if (!sync_begin.empty()) {
         caps.sync_begin = format_cap(sync_begin, 1);
         caps.sync_end = format_cap(sync_begin, 2);
@@ -125,10 +158,12 @@ TerminalCaps terminfo_caps() {
 
 }  // namespace
 
-std::string format_cap(const std::string& cap, int a) { return cap.empty() ? std::string() : tiparm(cap.c_str(), a); }
+std::string format_cap(const std::string& cap, int a) {
+    return cap.empty() || !takes_numbers(cap, 1) ? std::string() : tiparm(cap.c_str(), a);
+}
 
 std::string format_cap(const std::string& cap, int a, int b) {
-    return cap.empty() ? std::string() : tiparm(cap.c_str(), a, b);
+    return cap.empty() || !takes_numbers(cap, 2) ? std::string() : tiparm(cap.c_str(), a, b);
 }
 
 std::map<char, char> xterm_line_drawing() {

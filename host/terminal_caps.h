@@ -99,7 +99,8 @@ TerminalCaps load_terminal_caps(int fd);
 // process's own locale is left as it was.
 Charset locale_charset();
 
-// A terminfo template with its parameters filled in; empty for an empty one.
+// A terminfo template with its parameters filled in; empty for an empty one
+// and for one that wants other parameters than these numbers.
 std::string format_cap(const std::string& cap, int a);
 std::string format_cap(const std::string& cap, int a, int b);
 

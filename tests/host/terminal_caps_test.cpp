@@ -78,5 +78,38 @@ TEST(EscapeDelay, FromEscdelayElseLongerOverARemoteLogin) {
     }
 }
 
+// A template is filled in only when it takes the numbers given and nothing
+// else; one that reads a parameter as a string, or one beyond them, gives nothing.
+TEST(FormatCap, FillsNumbersAndRefusesOtherParameters) {
+    const struct {
+        const char* cap;
+        const char* one;  // with the parameter 7
+        const char* two;  // with the parameters 7 and 3
+    } cases[] = {
+        {"\033[%i%p1%d;%p2%dH", "", "\033[8;4H"},
+        {"\033[%p1%dC", "\033[7C", "\033[7C"},
+        {"\033[%p1%02d%%", "\033[07%", "\033[07%"},
+        {"%p1%{2}%*%d%'x'%c", "14x", "14x"},
+        {"\033[%?%p1%{1}%-%tl%eh%;", "\033[l", "\033[l"},
+        {"\033[%p1%:-3dX", "\033[7  X", "\033[7  X"},
+        {"\033[%p1%sC", "", ""},
+        {"\033[%p1%lC", "", ""},
+        {"\033[%p1%:-10sC", "", ""},
+        {"\033[%p1%8.2sC", "", ""},
+        {"\033[%p1%#sC", "", ""},
+        {"%s", "", ""},
+        {"\033[%p2%dC", "", "\033[3C"},
+        {"\033[%p9%dC", "", ""},
+        {"\033[%p0%dC", "", ""},
+        {"\033[%p", "", ""},
+        {"\033[%{12", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        EXPECT_EQ(format_cap(c.cap, 7), c.one);
+        EXPECT_EQ(format_cap(c.cap, 7, 3), c.two);
+    }
+}
+
 }  // namespace
 }  // namespace host
