@@ -5,6 +5,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,7 +213,13 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
 }
 
 OsResult PosixFileSystem::read(int handle, std::span<char> buffer) {
-    return result_of(retried([&] { return ::read(handle, buffer.data(), buffer.size()); }));
+    for (;;) {
+        const long got = retried([&] { return ::read(handle, buffer.data(), buffer.size()); });
+        if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return result_of(got);
+        // A descriptor set not to block has nothing yet: wait until it has.
+        pollfd ready{handle, POLLIN, 0};
+        if (blocking([&] { return ::poll(&ready, 1, -1); }) < 0) return {-1, errno};
+    }
 }
 
 OsResult PosixFileSystem::write(int handle, std::string_view bytes) {

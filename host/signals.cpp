@@ -69,9 +69,24 @@ void install(int sig, struct sigaction action) {
     sigaction(sig, &action, nullptr);
 }
 
+// Above the standard streams: in place of a closed one, its reads and writes would reach the pipe.
+int above_standard_streams(int fd) {
+    if (fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
 bool make_pipe() {
     if (pipe_ends[0] >= 0) return true;
-    if (pipe2(pipe_ends, O_NONBLOCK | O_CLOEXEC) == 0) return true;
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+        pipe_ends[0] = above_standard_streams(ends[0]);
+        pipe_ends[1] = above_standard_streams(ends[1]);
+        if (pipe_ends[0] >= 0 && pipe_ends[1] >= 0) return true;
+        if (pipe_ends[0] >= 0) close(pipe_ends[0]);
+        if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+    }
     pipe_ends[0] = pipe_ends[1] = -1;
     return false;
 }

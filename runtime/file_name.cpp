@@ -20,20 +20,25 @@ std::string upper(std::string_view text) {
     return result;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+// A typed name separates with either; the system's own paths with "/" alone,
+// where a backslash is part of a folder's name.
+constexpr std::string_view typed_separators = "\\/";
+constexpr std::string_view system_separators = "/";
+
+bool is_separator(char c) { return typed_separators.find(c) != std::string_view::npos; }
 
 bool is_forbidden(char c) {
     constexpr std::string_view forbidden = "\"+,:;<=>[]|";
     return static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos;
 }
 
-// Splits at either separator; a leading separator gives no empty first piece.
-std::vector<std::string> split_path(std::string_view path) {
+// Splits at the separators; a leading one gives no empty first piece.
+std::vector<std::string> split_path(std::string_view path, std::string_view separators) {
     std::vector<std::string> pieces;
-    if (!path.empty() && is_separator(path.front())) path.remove_prefix(1);
+    if (!path.empty() && separators.find(path.front()) != std::string_view::npos) path.remove_prefix(1);
     std::string piece;
     for (const char c : path) {
-        if (is_separator(c)) {
+        if (separators.find(c) != std::string_view::npos) {
             pieces.push_back(std::move(piece));
             piece.clear();
         } else {
@@ -97,7 +102,7 @@ DiskName normalise_disk_name(std::string_view name, FileSystem& file_system) {
     if (name.empty() || !is_separator(name.front())) {
         const std::optional<std::string> directory = file_system.current_directory();
         if (!directory) raise_error(err::device_unavailable);
-        for (std::string& piece : split_path(*directory)) {
+        for (std::string& piece : split_path(*directory, system_separators)) {
             if (!piece.empty()) components.push_back({std::move(piece), false});
         }
     }
@@ -108,7 +113,7 @@ DiskName normalise_disk_name(std::string_view name, FileSystem& file_system) {
         typed += upper(c);
     }
     if (!name.empty()) {
-        for (std::string& piece : split_path(typed)) {
+        for (std::string& piece : split_path(typed, typed_separators)) {
             if (piece == ".") continue;
             if (piece == "..") {
                 if (components.empty()) raise_error(err::bad_file_name);

@@ -137,4 +137,49 @@ TEST(FileNames, MatchedInTheLocalesEncoding) {
     }
 }
 
+// The working folder is taken as the system reports it: split at "/" alone,
+// so a backslash, dots or a reserved device name in a folder's name are
+// characters of that name, never a path of the typed name's rules.
+TEST(FileNames, WorkingFolderIsTheSystemsOwn) {
+    using namespace runtime::err;
+    const struct {
+        std::string working;  // below a fresh folder, made with its parents
+        std::string present;  // another folder made beside it, or none
+        std::string typed;
+        std::uint16_t error;
+        std::string created;  // below the fresh folder
+    } cases[] = {
+        {"x/a\\b", "x/a/b", "board.app", opened, "x/a\\b/BOARD.APP"},
+        {"x/a\\b", "", "board.app", opened, "x/a\\b/BOARD.APP"},
+        {"x/a\\b", "x/a/b", "..\\board.app", opened, "x/BOARD.APP"},
+        {"x/a\\b", "x/a/b", "b\\board.app", path_not_found, ""},
+        {"x/..\\..", "", "board.app", opened, "x/..\\../BOARD.APP"},
+        {"x/..\\..", "", "..\\board.app", opened, "x/BOARD.APP"},
+        {"x/\\", "", "board.app", opened, "x/\\/BOARD.APP"},
+        {"x/.\\.", "", "board.app", opened, "x/.\\./BOARD.APP"},
+        {"x/c:\\dos", "", "board.app", opened, "x/c:\\dos/BOARD.APP"},
+        {"x/a..b", "", "board.app", opened, "x/a..b/BOARD.APP"},
+        {"x/nul", "", "board.app", opened, "x/nul/BOARD.APP"},
+        {"x/CON.APP", "", "board.app", opened, "x/CON.APP/BOARD.APP"},
+        {"x/lpt1", "", "..\\lpt1\\board.app", opened, "x/lpt1/BOARD.APP"},
+        {"x/a;b[1]", "", "board.app", opened, "x/a;b[1]/BOARD.APP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.working + " + " + c.typed);
+        TemporaryFolder directory;
+        std::filesystem::create_directories(c.working);
+        if (!c.present.empty()) std::filesystem::create_directories(c.present);
+        std::filesystem::current_path(c.working);
+        FileRig rig;
+        const auto error = error_of([&] {
+            rig.files.open_output(c.typed, 1);
+            rig.files.close_all_files();
+        });
+        EXPECT_EQ(error.value_or(opened), c.error);
+        const std::vector<std::string> expected =
+            c.created.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.created};
+        EXPECT_EQ(directory.files(), expected);
+    }
+}
+
 }  // namespace
