@@ -3,6 +3,21 @@
 #include "apply/colours.h"
 
 namespace apply {
+namespace {
+
+// A name the writer would refuse for what it tells before anything is opened
+// is reported now, before the answers are typed; the keys typed ahead go
+// with it, as at a break, so that none reaches whoever runs next.
+void check_name(Services& s, std::string_view name) {
+    try {
+        s.rt.files().check_name(name);
+    } catch (const runtime::RunError&) {
+        s.console.discard_keys();
+        throw;
+    }
+}
+
+}  // namespace
 
 std::string file_name_prompt(Services& s) {
     set_color(s.console, colours::plain);
@@ -17,6 +32,7 @@ std::string file_name_prompt(Services& s) {
         s.console.write_line("So you dont want to fill it out?  Your loss.");
         end_program(s.rt, runtime::Outcome::given_up);
     }
+    check_name(s, name);
     return name;
 }
 

@@ -21,10 +21,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     std::unique_ptr<console::Terminal> terminal = std::move(tty.terminal);
+    const bool screen = terminal != nullptr;
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
     host::PosixFileSystem file_system;
-    console::Wiring run(*terminal, system, host::standard_redirection(), file_system);
+    console::Wiring run(*terminal, system, host::standard_redirection(screen), file_system);
     apply::Services services{run.console, run.input, run.rt};
     return apply::run_program(services);
 }

@@ -130,6 +130,11 @@ std::optional<FileKind> PosixFileSystem::kind_of(const std::string& path) {
     return kind_of_mode(status.st_mode);
 }
 
+int PosixFileSystem::lookup_error(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
 OsResult PosixFileSystem::open_for_writing(const std::string& path) {
     // Opened without waiting (a pipe without reader, a serial line without
     // carrier), then switched back to ordinary blocking writes.

@@ -17,6 +17,7 @@ public:
     std::vector<std::string> directory_entries(const std::string& directory) override;
     std::string host_name(std::string_view name) override;
     std::optional<runtime::FileKind> kind_of(const std::string& path) override;
+    int lookup_error(const std::string& path) override;
     runtime::OsResult open_for_writing(const std::string& path) override;
     runtime::OsResult create_file(const std::string& path) override;
     runtime::OsResult lock_for_writing(int handle) override;

@@ -46,6 +46,8 @@ public:
     virtual std::string host_name(std::string_view name) = 0;
     // What the path names, symbolic links followed; none when nothing is there.
     virtual std::optional<FileKind> kind_of(const std::string& path) = 0;
+    // The errno of looking the path up, symbolic links followed; 0 when it is there.
+    virtual int lookup_error(const std::string& path) = 0;
 
     // Opens an existing file or device for writing only, at its start,
     // without cutting it; the value is the handle.

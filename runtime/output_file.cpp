@@ -54,8 +54,8 @@ std::string device_path(std::string_view stem, int unit) { return std::string(st
 
 }  // namespace
 
-FileTable::FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output)
-    : file_system_(file_system), console_(console), output_(output) {}
+FileTable::FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output, bool screen)
+    : file_system_(file_system), console_(console), output_(output), screen_(screen) {}
 
 FileTable::~FileTable() {
     for (const auto& [number, file] : files_) {
@@ -64,26 +64,17 @@ FileTable::~FileTable() {
 }
 
 void FileTable::open_output(std::string_view name, int file_number) {
-    if (name.empty()) raise_error(err::bad_file_name_or_number);
-    if (const std::optional<DeviceName> device = device_name(name)) {
-        check_free_number(file_number);
-        open_named_device(*device, file_number);
-        return;
+    const Target target = checked_target(name, file_number);
+    if (target.device) {
+        open_named_device(*target.device, file_number);
+    } else if (target.reserved) {
+        open_reserved_device(*target.reserved, file_number);
+    } else {
+        enter_opened(file_number, target.path, open_disk_file(target.path));
     }
-    const DiskName disk_name = normalise_disk_name(name, file_system_);
-    check_free_number(file_number);
-    if (const std::optional<ReservedDevice> device = reserved_device(disk_name)) {
-        open_reserved_device(*device, file_number);
-        return;
-    }
-    const std::string path = host_path(disk_name, file_system_);
-    for (const auto& [number, file] : files_) {
-        if (file.device == DeviceKind::disk && !file.os_device && file.path == path) {
-            raise_error(err::file_already_open);
-        }
-    }
-    enter_opened(file_number, path, open_disk_file(path));
 }
+
+void FileTable::check_name(std::string_view name) { checked_target(name, std::nullopt); }
 
 void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(file_under(file_number), text); }
 
@@ -95,6 +86,58 @@ void FileTable::file_write_line(int file_number, std::string_view text) {
 
 void FileTable::close_all_files() {
     while (!files_.empty()) close_file(files_.begin()->second);
+}
+
+FileTable::Target FileTable::checked_target(std::string_view name, std::optional<int> file_number) {
+    if (name.empty()) raise_error(err::bad_file_name_or_number);
+    Target target;
+    target.device = device_name(name);
+    std::optional<DiskName> disk_name;
+    if (!target.device) disk_name = normalise_disk_name(name, file_system_);
+    if (file_number) check_free_number(*file_number);
+    if (target.device) {
+        check_device(*target.device);
+        return target;
+    }
+    target.reserved = reserved_device(*disk_name);
+    if (target.reserved) {
+        if (target.reserved->kind == ReservedDevice::Kind::console && !screen_) raise_error(err::device_unavailable);
+        return target;
+    }
+    target.path = host_path(*disk_name, file_system_);
+    for (const auto& [number, file] : files_) {
+        if (file.device == DeviceKind::disk && !file.os_device && file.path == target.path) {
+            raise_error(err::file_already_open);
+        }
+    }
+    // Opening would find a folder of the path missing, or a file where a folder should be.
+    const std::string folder = target.path.substr(0, target.path.find_last_of('/') + 1);
+    const int looked_up = file_system_.lookup_error(folder);
+    if (looked_up == ENOENT || looked_up == ENOTDIR) raise_error(err::path_not_found);
+    return target;
+}
+
+void FileTable::check_device(const DeviceName& device) const {
+    switch (device.kind) {
+        case DeviceKind::kybd:
+            raise_error(err::bad_file_mode);
+        case DeviceKind::pipe:
+            raise_error(err::device_unavailable);
+        case DeviceKind::scrn:
+            if (!screen_) raise_error(err::device_unavailable);
+            return;
+        case DeviceKind::lpt1:
+        case DeviceKind::lpt2:
+        case DeviceKind::lpt3:
+            if (!valid_printer_options(device.options)) raise_error(err::bad_file_name);
+            return;
+        case DeviceKind::com1:
+        case DeviceKind::com2:
+            if (!serial_options(device.options)) raise_error(err::bad_file_name);
+            return;
+        default:
+            return;
+    }
 }
 
 void FileTable::check_free_number(int file_number) const {
@@ -109,18 +152,14 @@ OutputFile& FileTable::file_under(int file_number) {
 }
 
 void FileTable::open_named_device(const DeviceName& device, int file_number) {
-    if (device.kind == DeviceKind::kybd) raise_error(err::bad_file_mode);
-    if (device.kind == DeviceKind::pipe) raise_error(err::device_unavailable);
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
     file.device = device.kind;
     std::optional<SerialSettings> serial;
     if (device.kind == DeviceKind::lpt1 || device.kind == DeviceKind::lpt2 || device.kind == DeviceKind::lpt3) {
-        if (!valid_printer_options(device.options)) raise_error(err::bad_file_name);
         file.path = device_path("/dev/lp", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::lpt1));
     } else if (device.kind == DeviceKind::com1 || device.kind == DeviceKind::com2) {
         serial = serial_options(device.options);
-        if (!serial) raise_error(err::bad_file_name);
         file.path = device_path("/dev/ttyS", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::com1));
     }
     if (!file.path.empty()) {

@@ -38,13 +38,18 @@ struct OutputFile {
 // The open output files, one per file number. Every failure raises a RunError.
 class FileTable {
 public:
-    FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output);
+    // Without a `screen`, the screen devices (SCRN and the reserved name CON) are unavailable.
+    FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output, bool screen = true);
     // Releases handles still open, without writing their buffers.
     ~FileTable();
     FileTable(const FileTable&) = delete;
     FileTable& operator=(const FileTable&) = delete;
 
     void open_output(std::string_view name, int file_number);
+    // Raises what open_output would raise for `name` that is told without
+    // opening or creating anything: the naming rules, the device part, a
+    // screen device with no screen, a folder of the path that is missing.
+    void check_name(std::string_view name);
     void file_write_text(int file_number, std::string_view text);
     void file_write_line(int file_number, std::string_view text);
     // Flushes and closes every open file in turn; a failure stops at that file.
@@ -56,6 +61,19 @@ private:
         bool disk_full;
     };
 
+    // Where a name sends the bytes.
+    struct Target {
+        std::optional<DeviceName> device;
+        std::optional<ReservedDevice> reserved;
+        // The host path of a disk file.
+        std::string path;
+    };
+
+    // The target of a name, after every failure that can be told before
+    // anything is opened, in the order open_output meets them; the number
+    // is checked when one is given.
+    Target checked_target(std::string_view name, std::optional<int> file_number);
+    void check_device(const DeviceName& device) const;
     void check_free_number(int file_number) const;
     // The file open under a number: 52 when there is none.
     OutputFile& file_under(int file_number);
@@ -77,6 +95,7 @@ private:
     FileSystem& file_system_;
     ConsolePort& console_;
     StandardOutput& output_;
+    bool screen_;
     std::map<int, OutputFile> files_;
 };
 

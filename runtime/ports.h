@@ -43,6 +43,9 @@ struct Redirection {
     bool error = false;
     int input_fd = 0;
     int output_fd = 1;
+    // The console is shown on a terminal; without one the screen devices
+    // have nowhere to show what is written to them.
+    bool screen = true;
 };
 
 }  // namespace runtime

@@ -14,7 +14,7 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
       redirection_(redirection),
       output_(console, file_system, redirection.output, redirection.output_fd),
       input_(file_system, redirection.input_fd),
-      files_(file_system, console, output_) {}
+      files_(file_system, console, output_, redirection.screen) {}
 
 Outcome RunTime::run(const std::function<void()>& program) {
     system_.take_over();

@@ -58,9 +58,61 @@ TEST(FileNamePrompt, HandsTheNameOnAsReadWithoutAnExtension) {
 
 TEST(FileNamePrompt, ALongNameRunsOverTheBracket) {
     StageRig rig;
-    rig.type_lines({"my-application.app"});
-    EXPECT_EQ(apply::file_name_prompt(rig.services), "my-application.app");
-    EXPECT_EQ(rig.glyphs(2, 1, 20), "[my-application.app ");
+    // A valid name: its ninth character starts the extension.
+    rig.type_lines({"my-application"});
+    EXPECT_EQ(apply::file_name_prompt(rig.services), "my-application");
+    EXPECT_EQ(rig.glyphs(2, 1, 16), "[my-application ");
+}
+
+// A name the writer would refuse for what it tells before anything is opened
+// is reported at the prompt, before the form: the program's report under the
+// typed name, and the keys typed ahead dropped with it.
+TEST(FileNamePrompt, ANameTheWriterWouldRefuseIsReportedBeforeTheForm) {
+    const struct {
+        const char* typed;
+        int error;
+        bool screen;
+    } cases[] = {
+        {"my.board.app", 64, true}, {"board.a?p", 64, true},  {"D:board.app", 68, true},
+        {"kybd:", 54, true},        {"pipe:", 68, true},      {"lpt1:text", 64, true},
+        {"nope\\x.app", 76, true},  {"nope/x.app", 76, true}, {"scrn:", 68, false},
+        {"CON", 68, false},         {"con.app", 68, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        runtime::Redirection redirection;
+        redirection.screen = c.screen;
+        StageRig rig(redirection);
+        rig.type_lines({c.typed, "Dana", "swordfish"});
+        bool returned = false;
+        EXPECT_EQ(rig.run_with_trap([&] {
+            apply::file_name_prompt(rig.services);
+            returned = true;
+        }), runtime::Outcome::failed);
+        EXPECT_FALSE(returned);
+        EXPECT_EQ(rig.glyphs(3, 1, 51), "An error has occured, Abnormal program termination.");
+        EXPECT_TRUE(rig.all_in(on(14, 0), 3, 1, 51));
+        EXPECT_EQ(rig.glyphs(4, 1, 42), "Please give this number to the author: " + std::to_string(c.error) + " ");
+        EXPECT_EQ(rig.rt.outcome_code(), c.error);
+        EXPECT_TRUE(rig.terminal.typed.empty()) << "keys typed ahead are dropped";
+        EXPECT_TRUE(rig.folder.entries().empty());
+    }
+}
+
+// What only opening can tell is left to the writer's open.
+TEST(FileNamePrompt, NamesOnlyOpeningCanRefuseGoOnToTheForm) {
+    for (const char* typed : {"board.app", "LPT1:", "com1:", "prn", "nul", "SCRN:", "con"}) {
+        SCOPED_TRACE(typed);
+        StageRig rig;
+        rig.type_lines({typed});
+        EXPECT_EQ(apply::file_name_prompt(rig.services), typed);
+        EXPECT_TRUE(rig.folder.entries().empty());
+    }
+    runtime::Redirection no_screen;
+    no_screen.screen = false;
+    StageRig rig(no_screen);
+    rig.type_lines({"cons:"});
+    EXPECT_EQ(apply::file_name_prompt(rig.services), "cons:");
 }
 
 }  // namespace

@@ -200,22 +200,28 @@ TEST(Application, BytesFromAStalledPipeAreShownAsTheyArrive) {
     ::close(writer);
 }
 
+// What only opening can tell: the name is checked at the prompt for the rest.
 struct OpenFailure {
     const char* case_name;
     const char* name;
+    // A folder made where the name points, before the run.
+    const char* folder;
+    int error;
 };
 
 class FailedOpen : public ::testing::TestWithParam<OpenFailure> {};
 
 TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     TemporaryFolder dir;
+    std::filesystem::create_directory(dir / GetParam().folder);
     Session s;
     ASSERT_TRUE(reach_prompt(s));
     s.send(std::string(GetParam().name) + "\r" + typed_answers());
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(2)) << end->describe();
-    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{GetParam().folder}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / GetParam().folder));
 
     const VtScreen& v = s.screen();
     EXPECT_EQ(v.span(8, 25, 53), "╔" + times("═", 27) + "╗");
@@ -227,7 +233,7 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     EXPECT_EQ(v.cell(10, 52).ch, U'═');
     EXPECT_EQ(v.cell(10, 53).ch, U'╝');
     EXPECT_EQ(v.cell(10, 53).bg, pc(2));
-    EXPECT_EQ(v.span(11, 1, 42), "Please give this number to the author: 76 ");
+    EXPECT_EQ(v.span(11, 1, 42), "Please give this number to the author: " + std::to_string(GetParam().error) + " ");
     for (int column : {1, 51}) {
         EXPECT_EQ(v.cell(10, column).fg, pc(14)) << column;
         EXPECT_EQ(v.cell(10, column).bg, pc(0)) << column;
@@ -245,9 +251,9 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     EXPECT_TRUE(terminal_as_found(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingFolder, FailedOpen,
-                         ::testing::Values(OpenFailure{"Backslash", "NOPE\\X.APP"},
-                                           OpenFailure{"Slash", "NOPE/X.APP"}),
+INSTANTIATE_TEST_SUITE_P(OnlyOpeningTells, FailedOpen,
+                         ::testing::Values(OpenFailure{"DirectoryOfTheName", "board.app", "BOARD.APP", 75},
+                                           OpenFailure{"DirectoryInAnotherCase", "BOARD.APP", "board.app", 75}),
                          [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

@@ -109,6 +109,44 @@ TEST(HeadlessWorkingFolder, IsTakenAsTheSystemNamesIt) {
     }
 }
 
+// The screen's devices have no screen to show the letter on: a failure the
+// caller sees, told at the prompt. Standard output and the null device are
+// there as ever.
+TEST(HeadlessScreenDevices, AreUnavailable) {
+    const struct {
+        const char* typed;
+        int status;
+        std::string_view error;
+        std::string_view output;  // what standard output holds
+    } cases[] = {
+        {"CON", 2, "apply: error 68: Device unavailable\n", ""},
+        {"con.app", 2, "apply: error 68: Device unavailable\n", ""},
+        {"SCRN:", 2, "apply: error 68: Device unavailable\n", ""},
+        {"scrn:x", 2, "apply: error 68: Device unavailable\n", ""},
+        {"sub\\con", 2, "apply: error 68: Device unavailable\n", ""},
+        {"cons:", 0, "", "Logon PW           : swordfish\r\n"},
+        {"NUL", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TemporaryFolder dir;
+        const TemporaryFolder streams;
+        std::filesystem::create_directory(dir / "sub");
+        const std::optional<HeadlessEnding> end =
+            run_headless(dir.path(), streams.path(), input_file(streams.path(), c.typed));
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_TRUE(end->ending.exited(c.status)) << end->ending.describe();
+        EXPECT_EQ(end->error, c.error);
+        const std::string output = read_file(streams / "output");
+        if (c.output.empty()) {
+            EXPECT_EQ(output, "");
+        } else {
+            EXPECT_NE(output.find(c.output), std::string::npos) << output;
+        }
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
 enum class Feed { at_once, apart, apart_then_gone };
 
 struct StreamCase {

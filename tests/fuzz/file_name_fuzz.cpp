@@ -48,6 +48,7 @@ public:
 
     std::string host_name(std::string_view name) override { return std::string(name); }
     std::optional<runtime::FileKind> kind_of(const std::string&) override { std::abort(); }
+    int lookup_error(const std::string&) override { std::abort(); }
     runtime::OsResult open_for_writing(const std::string&) override { std::abort(); }
     runtime::OsResult create_file(const std::string&) override { std::abort(); }
     runtime::OsResult lock_for_writing(int) override { std::abort(); }

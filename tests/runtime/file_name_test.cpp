@@ -182,4 +182,62 @@ TEST(FileNames, WorkingFolderIsTheSystemsOwn) {
     }
 }
 
+// A name is checked before anything is opened with the writer's own rules:
+// what they tell without opening or creating anything is refused with the
+// number the writer's open gives it, and nothing is made; the rest passes,
+// for the open to tell.
+TEST(FileNames, CheckedBeforeOpeningAsTheWriterWould) {
+    using namespace runtime::err;
+    const struct {
+        std::string typed;
+        std::uint16_t error;
+        bool screen;
+    } cases[] = {
+        {"board.app", opened, true},
+        {"Sub\\board.app", opened, true},
+        {"MY.BOARD.APP", bad_file_name, true},
+        {"*.APP", bad_file_name, true},
+        {"sub\\...", bad_file_name, true},
+        {"\\..\\X", bad_file_name, true},
+        {"CON:", bad_file_name, true},
+        {"D:board.app", device_unavailable, true},
+        {"kybd:", bad_file_mode, true},
+        {"pipe:", device_unavailable, true},
+        {"LPT1:TEXT", bad_file_name, true},
+        {"COM2:9600,Q,8,1", bad_file_name, true},
+        {"NOSUCH\\BOARD.APP", path_not_found, true},
+        {"sub\\nosuch\\x", path_not_found, true},
+        {"FILE\\BOARD.APP", path_not_found, true},
+        {"SCRN:", opened, true},
+        {"CON", opened, true},
+        {"SCRN:", device_unavailable, false},
+        {"scrn:anything", device_unavailable, false},
+        {"CON", device_unavailable, false},
+        {"con.app", device_unavailable, false},
+        {"sub\\CON", device_unavailable, false},
+        {"cons:", opened, false},
+        {"NUL", opened, false},
+        // Only opening tells these.
+        {"LPT1:", opened, true},
+        {"COM1:", opened, true},
+        {"PRN", opened, true},
+        {"sub", opened, true},
+        {"\\", opened, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + (c.screen ? "" : " (no screen)"));
+        TemporaryFolder directory;
+        std::filesystem::create_directory("sub");
+        testing_support::write_file("FILE", "");
+        FileRig rig;
+        runtime::FileTable files{rig.file_system, rig.console, rig.output, c.screen};
+        EXPECT_EQ(error_of([&] { files.check_name(c.typed); }).value_or(opened), c.error);
+        EXPECT_EQ(directory.files(), std::vector<std::string>{"FILE"});
+        EXPECT_TRUE(rig.file_system.calls.empty());
+        if (c.error != opened) {
+            EXPECT_EQ(error_of([&] { files.open_output(c.typed, 1); }), c.error) << "the writer's open";
+        }
+    }
+}
+
 }  // namespace
