@@ -103,6 +103,9 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
         struct stat st {};
         ASSERT_EQ(::stat((door_folder / "BOARD.APP").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
+        // The caller is told the letter's name, and nothing of the host's folders.
+        EXPECT_EQ(v.row_text(23), "apply: letter written to BOARD.APP") << v.text();
+        EXPECT_EQ(s.output().find(door_folder.string()), std::string::npos);
     } else {
         EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << v.text();
         EXPECT_EQ(v.span(11, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
