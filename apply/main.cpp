@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "apply/command_line.h"
@@ -12,7 +13,9 @@
 #include "host/system_services.h"
 #include "host/tty_terminal.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int run_apply(int argc, char* argv[]) {
     if (const std::optional<int> status = apply::answer_command_line(argc, argv)) return *status;
     // The PC screen is the controlling terminal, whatever standard input and output are.
     host::TtyTerminal::Opening tty = host::TtyTerminal::open();
@@ -28,4 +31,17 @@ int main(int argc, char* argv[]) {
     console::Wiring run(*terminal, system, host::standard_redirection(screen), file_system);
     apply::Services services{run.console, run.input, run.rt};
     return apply::run_program(services);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    try {
+        return run_apply(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out where the run's own report cannot take it: before
+        // the run, or in its last line. The terminal is given back by then.
+        std::fputs("apply: error 7: Out of memory\n", stderr);
+        return 2;
+    }
 }

@@ -1,5 +1,6 @@
 #include "runtime/run_time.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -19,11 +20,15 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
 Outcome RunTime::run(const std::function<void()>& program) {
     system_.take_over();
     taken_over_ = true;
+    // Memory that runs out anywhere is the run time's own failure, 7.
+    const RunError out_of_memory{err::out_of_memory, SourcePlace::here()};
     std::optional<RunError> failure;
     try {
         program();
     } catch (const RunError& e) {
         failure = e;
+    } catch (const std::bad_alloc&) {
+        failure = out_of_memory;
     } catch (const ProgramExit&) {
         return outcome_;
     }
@@ -31,11 +36,17 @@ Outcome RunTime::run(const std::function<void()>& program) {
     // and a failure in the trap or in close_run to the report.
     while (failure) {
         const RunError current = *failure;
+        const bool trap_was_closed = trap_closed_;
         failure.reset();
         try {
             dispatch(current);
         } catch (const RunError& e) {
             failure = e;
+        } catch (const std::bad_alloc&) {
+            // The run time's own report of 7 finding no memory either would
+            // only fail again: the run ends without it.
+            if (current.code == err::out_of_memory && trap_was_closed) break;
+            failure = out_of_memory;
         } catch (const ProgramExit&) {
             return outcome_;
         }

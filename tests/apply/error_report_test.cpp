@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "apply/program.h"
@@ -57,5 +58,18 @@ INSTANTIATE_TEST_SUITE_P(Cursors, ErrorReportPlacement,
                              // Exactly 51 columns left: it starts at the cursor.
                              Placement{{9, 30}, {9, 30}},
                              Placement{{9, 1}, {9, 1}}));
+
+// Memory that runs out in a stage is reported by the program as error 7.
+TEST(ErrorReport, MemoryRunningOutInAStageIsSeven) {
+    StageRig rig;
+    EXPECT_EQ(rig.run_with_trap([&] {
+        rig.console.locate(9, 41);
+        throw std::bad_alloc();
+    }), runtime::Outcome::failed);
+    EXPECT_EQ(rig.glyphs(10, 1, 51), first_line);
+    EXPECT_EQ(rig.glyphs(11, 1, 41), std::string(second_line) + " 7 ");
+    EXPECT_EQ(rig.rt.outcome_code(), 7);
+    EXPECT_TRUE(rig.terminal.released);
+}
 
 }  // namespace

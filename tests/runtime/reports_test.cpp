@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -156,6 +157,43 @@ TEST_F(RunTimeTest, EndingWithoutErrorClosesWithoutPause) {
     EXPECT_TRUE(console.standard_output.empty());
     EXPECT_EQ(console.key_waits, 0);
     EXPECT_TRUE(console.closed);
+}
+
+// A console port whose standard output finds no memory.
+struct NoMemoryConsole : testing_support::FakeConsolePort {
+    void write_standard_output(std::string_view) override { throw std::bad_alloc(); }
+};
+
+// Memory that runs out is failure 7 through the trap, wherever it ran out: in
+// a stage, in the trap's own report (then the run time's report of 7), and a
+// run-time report that finds no memory either ends the run, not retried.
+TEST_F(RunTimeTest, MemoryRunningOutIsFailureSeven) {
+    for (const bool report_fails : {false, true}) {
+        for (const bool untrapped_fails : {false, true}) {
+            SCOPED_TRACE(std::string(report_fails ? "report fails" : "report works") +
+                         (untrapped_fails ? ", untrapped report fails" : ""));
+            NoMemoryConsole no_memory;
+            console = {};
+            testing_support::FakeConsolePort& port = untrapped_fails ? no_memory : console;
+            RunTime rt(port, system, runtime::Redirection{}, file_system);
+            int handled = 0;
+            const runtime::Outcome outcome = rt.run([&] {
+                rt.install_error_trap([&] {
+                    ++handled;
+                    EXPECT_EQ(rt.current_error(), 7);
+                    if (report_fails) throw std::bad_alloc();
+                    rt.set_current_error(0);
+                    rt.close_run();
+                });
+                throw std::bad_alloc();
+            });
+            EXPECT_EQ(outcome, runtime::Outcome::failed);
+            EXPECT_EQ(rt.outcome_code(), 7);
+            EXPECT_EQ(handled, 1);
+            const bool untrapped = console.standard_output.starts_with("\r\nOut of memory in line");
+            EXPECT_EQ(untrapped, report_fails && !untrapped_fails) << console.standard_output;
+        }
+    }
 }
 
 }  // namespace
