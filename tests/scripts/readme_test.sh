@@ -104,6 +104,10 @@ run() {
   esac
 }
 
+# What a sysop reads first stays short.
+lines=$(wc -l <"$readme")
+[ "$lines" -lt 200 ] || fail "README.md has $lines lines, 200 or more"
+
 for command in "${commands[@]}"; do run "$command"; done
 
 # What the package installed: the door script among its files, and every
