@@ -32,6 +32,9 @@ struct ScreenCell {
     bool operator==(const ScreenCell&) const = default;
 };
 
+// NUL, the space and 255 all show as an empty cell.
+constexpr bool blank_glyph(std::uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 0xFF; }
+
 // Rows and columns from 1; column 81 stands just past the right edge.
 struct CursorPosition {
     int row = 1;

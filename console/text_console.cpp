@@ -30,8 +30,7 @@ int lowest_drawn_row(const Frame& frame) {
     for (int row = screen_rows; row >= 1; --row) {
         for (int column = 1; column <= screen_columns; ++column) {
             const ScreenCell cell = frame.at(row, column);
-            const bool blank = cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
-            if (!blank || background_of(cell.attribute) != colour::black) return row;
+            if (!blank_glyph(cell.glyph) || background_of(cell.attribute) != colour::black) return row;
         }
     }
     return 0;

@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 using console::ansi_colour;
+using console::blank_glyph;
 using console::ScreenCell;
 using console::TextAttribute;
 
@@ -24,8 +25,6 @@ std::string rgb(int pc) {
     const std::uint32_t c = cga_palette[pc];
     return std::to_string(c >> 16) + ';' + std::to_string((c >> 8) & 0xFF) + ';' + std::to_string(c & 0xFF);
 }
-
-bool blank_glyph(std::uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 0xFF; }
 
 // The blank glyphs look alike. Their foreground still matters: terminals
 // (and the PC) draw the cursor over a cell in its foreground colour.
