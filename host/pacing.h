@@ -44,9 +44,9 @@ public:
     // one at a time as the console waited for them.
     void standard_input_ready(bool typed_ahead);
 
-    // The console passed through `next`, changing the cells `changed`; the
-    // state before it is drawn first when it is to be seen. `keys_hide`: keys
-    // wait for the read the program is in.
+    // The console passed through `next`, changing the cells `changed` of the
+    // state it presented before; that state is drawn first when it is to be
+    // seen. `keys_hide`: keys wait for the reads to come.
     void pass(const console::Frame& next, const console::CellSet& changed, bool keys_hide, const DrawState& draw);
 
     // A standing state, drawn now.

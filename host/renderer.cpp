@@ -17,6 +17,8 @@ using console::TextAttribute;
 
 constexpr int rows_max = console::screen_rows;
 constexpr int columns_max = console::screen_columns;
+// How many cursor moves are kept formatted.
+constexpr std::size_t moves_kept = 4096;
 // Frames at least this long are wrapped in synchronized-output marks.
 constexpr std::size_t sync_threshold = 256;
 constexpr TextAttribute notice_attribute = console::text_attribute(console::colour::white, console::colour::red);
@@ -287,7 +289,19 @@ void Renderer::move_to(int row, int column, std::string& out) {
     cursor_known_ = true;
 }
 
-std::string Renderer::cheapest_move(int row, int column) const {
+const std::string& Renderer::cheapest_move(int row, int column) const {
+    // Rows and columns fit in 7 bits each; 0 stands for an unknown cursor.
+    const int from = cursor_known_ ? (cursor_row_ << 7 | cursor_column_) + 1 : 0;
+    const auto key = static_cast<std::uint32_t>(from << 16 | row << 7 | column);
+    auto found = moves_.find(key);
+    if (found == moves_.end()) {
+        if (moves_.size() >= moves_kept) moves_.clear();
+        found = moves_.emplace(key, shortest_move(row, column)).first;
+    }
+    return found->second;
+}
+
+std::string Renderer::shortest_move(int row, int column) const {
     const std::string& absolute = formatted(caps_.cup, row - 1, column - 1);
     if (!cursor_known_) return absolute;
     std::string vertical;

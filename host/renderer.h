@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "console/frame.h"
 #include "console/screen_types.h"
@@ -70,7 +71,9 @@ private:
     // Whether the terminal's cursor is where the frame shows it.
     bool cursor_rests_at(const console::Frame& frame) const;
     void move_to(int row, int column, std::string& out);
-    std::string cheapest_move(int row, int column) const;
+    // The shortest bytes from the cursor to `row`, `column`, worked out once.
+    const std::string& cheapest_move(int row, int column) const;
+    std::string shortest_move(int row, int column) const;
     bool rewrite_gap(int row, int column, std::string& out);
     void set_pen(console::ScreenCell cell, std::string& out);
     void put_glyph(int row, int column, console::ScreenCell cell, std::string& out);
@@ -95,6 +98,7 @@ private:
     bool line_drawing_set_ = false;  // enacs sent since the screen was reset
     std::optional<bool> cursor_shown_;
     mutable std::map<std::tuple<const std::string*, int, int>, std::string> formatted_;
+    mutable std::unordered_map<std::uint32_t, std::string> moves_;
     // The cells drawn so far moved the cursor on their own way.
     bool moved_ = false;
     std::optional<console::CursorShape> shape_;
