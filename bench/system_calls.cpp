@@ -55,7 +55,8 @@ std::optional<std::vector<std::string>> traced_calls(pid_t pid, const std::funct
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const bool ok = traced(pid) && during();
-    ::kill(tracer, SIGINT);
+    // strace detaches on SIGTERM, as on SIGINT, which a job started in the background may ignore.
+    ::kill(tracer, SIGTERM);
     ::waitpid(tracer, nullptr, 0);
     std::vector<std::string> calls;
     std::ifstream trace(path);
@@ -64,7 +65,8 @@ std::optional<std::vector<std::string>> traced_calls(pid_t pid, const std::funct
         if (!name.empty()) calls.push_back(std::move(name));
     }
     ::unlink(path);
-    if (!ok) return std::nullopt;
+    // A trace with no call in it is a trace that did not happen.
+    if (!ok || calls.empty()) return std::nullopt;
     return calls;
 }
 
