@@ -77,7 +77,7 @@ EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
     if (input_at >= 0) fds[input_at] = {input, POLLIN, 0};
     Ready ready;
     const int n = ::poll(fds, count, timeout_ms(until));
-    if (tty_ != nullptr) last_poll_ = Clock::now();
+    looks_since_poll_ = 0;
     if (n <= 0) return ready;
     if (pipe_at >= 0 && (fds[pipe_at].revents & POLLIN) != 0) take_signals();
     if (tty_at >= 0 && fds[tty_at].revents != 0) ready.terminal_read = read_terminal();

@@ -54,8 +54,10 @@ public:
     std::optional<console::KeyEvent> take_key();
     // Drops every key typed so far, those the terminal still holds too.
     void drop_keys();
-    // Whether the loop has not looked at the terminal for `time`.
-    bool unpolled_for(Clock::duration time) const { return Clock::now() - last_poll_ >= time; }
+    // A look at the keys waiting that asks the system nothing; every
+    // looks_between_polls-th of a run of them, with no wait between, polls
+    // once after all, so that keys still in the terminal are found.
+    bool look_needs_poll() { return ++looks_since_poll_ >= looks_between_polls; }
 
     // Waits until `deadline` passes, `input` (when not -1) can be read or,
     // with `for_keys`, a key is waiting. Acts on signals meanwhile.
@@ -85,7 +87,8 @@ private:
     std::deque<console::KeyEvent> keys_;
     std::vector<int> signals_;
     Deadline last_byte_{};
-    Deadline last_poll_{};
+    static constexpr int looks_between_polls = 64;
+    int looks_since_poll_ = 0;
     int typed_before_ = 0;
     bool lf_was_cr_ = false;
     bool cr_was_lf_ = false;

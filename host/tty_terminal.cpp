@@ -103,7 +103,7 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
                 pacer_.standard_input_ready(bytes_ready(input) > 1);
                 return {std::nullopt, true};
             }
-        } else if (deadline != now || loop_.unpolled_for(refresh)) {
+        } else if (deadline != now || loop_.look_needs_poll()) {
             loop_.wait(deadline, -1, true);
         }
     }
@@ -151,7 +151,6 @@ void TtyTerminal::draw(const console::Frame& frame) {
     drawn_ = true;
     write(renderer_.render(frame, &undrawn_));
     undrawn_.reset();
-    last_draw_ = steady_clock::now();
 }
 
 void TtyTerminal::write(std::string_view bytes) {
@@ -168,7 +167,7 @@ void TtyTerminal::write(std::string_view bytes) {
     }
 }
 
-void TtyTerminal::hold(bool reading) { loop_.wait(last_draw_ + refresh, -1, reading); }
+void TtyTerminal::hold(bool reading) { loop_.wait(steady_clock::now() + refresh, -1, reading); }
 
 void TtyTerminal::signal(int sig) {
     switch (sig) {

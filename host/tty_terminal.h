@@ -42,7 +42,7 @@ private:
 
     void draw(const console::Frame& frame);
     void write(std::string_view bytes);
-    // Holds the frame drawn last for a refresh; in a read, a key typed ends
+    // Holds the frame just drawn for a refresh; in a read, a key typed ends
     // the hold.
     void hold(bool reading);
     void signal(int sig) override;
@@ -65,7 +65,6 @@ private:
     EventLoop loop_;
     // The cells the console changed since the last frame drawn.
     console::CellSet undrawn_;
-    std::chrono::steady_clock::time_point last_draw_;
     std::chrono::steady_clock::time_point last_repaint_;
     // A repaint asked for and held back until a refresh after the last.
     bool repaint_due_ = false;
