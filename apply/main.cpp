@@ -10,19 +10,27 @@
 #include "host/headless_terminal.h"
 #include "host/posix_file_system.h"
 #include "host/redirection.h"
+#include "host/signals.h"
 #include "host/system_services.h"
 #include "host/tty_terminal.h"
 
 namespace {
 
+int cannot_set_up(int error) {
+    std::fprintf(stderr, "apply: cannot set up the terminal: %s\n", std::strerror(error));
+    return 2;
+}
+
 int run_apply(int argc, char* argv[]) {
     if (const std::optional<int> status = apply::answer_command_line(argc, argv)) return *status;
-    // The PC screen is the controlling terminal, whatever standard input and output are.
+    // What gives the terminal back at every ending comes before the terminal is
+    // touched, and is given back after the last line on standard error.
+    const host::signals::TakenOver taken_over;
+    if (taken_over.taken().failed()) return cannot_set_up(taken_over.taken().error);
+    // The PC screen is the controlling terminal (without one, a terminal that a
+    // standard stream is), whatever standard input and output are.
     host::TtyTerminal::Opening tty = host::TtyTerminal::open();
-    if (tty.error != 0) {
-        std::fprintf(stderr, "apply: cannot set up the terminal: %s\n", std::strerror(tty.error));
-        return 2;
-    }
+    if (tty.error != 0) return cannot_set_up(tty.error);
     std::unique_ptr<console::Terminal> terminal = std::move(tty.terminal);
     const bool screen = terminal != nullptr;
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();

@@ -22,15 +22,16 @@ std::array<Kept, max_devices> kept;
 
 }  // namespace
 
-void keep_device_modes(int fd, const termios& found) {
-    if (kept_device_modes(fd) != nullptr) return;
+bool keep_device_modes(int fd, const termios& found) {
+    if (kept_device_modes(fd) != nullptr) return true;
     for (Kept& slot : kept) {
         if (slot.used) continue;
         slot.fd = fd;
         slot.modes = found;
         slot.used = true;
-        return;
+        return true;
     }
+    return false;
 }
 
 const termios* kept_device_modes(int fd) {

@@ -8,8 +8,9 @@ namespace host {
 // gets them back when it is closed, and every one when the run ends by a
 // signal before that.
 
-// Keeps `found` for `fd`, unless settings are kept for it already.
-void keep_device_modes(int fd, const termios& found);
+// Keeps `found` for `fd`, unless settings are kept for it already. False
+// when the table is full: the device must not be changed then.
+bool keep_device_modes(int fd, const termios& found);
 // The settings kept for `fd`; null when there are none.
 const termios* kept_device_modes(int fd);
 void forget_device_modes(int fd);

@@ -10,9 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "host/cp437.h"
 #include "host/device_modes.h"
 #include "host/signals.h"
+#include "host/terminal_setup.h"
 #include "host/utf8.h"
 
 namespace host {
@@ -38,31 +41,12 @@ long retried(Call call) {
     return value;
 }
 
-// A call that may wait on a file or device (a pipe nobody reads, a terminal
-// whose output is stopped, a slow disk): the ending signals act at once
-// meanwhile, since the event loop cannot look at them. A stop waits until
-// the call is done, so that the terminal's own suspend handles it.
-template <typename Call>
-long interruptible(Call call) {
-    const bool deferred = signals::is_deferred();
-    sigset_t stop;
-    sigset_t previous;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    pthread_sigmask(SIG_BLOCK, &stop, &previous);
-    signals::set_deferred(false);
-    const long value = call();
-    const int error = errno;
-    signals::set_deferred(deferred);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return value;
-}
-
-// An interruptible call, repeated when a signal the run goes on after interrupted it.
+// A call that may wait on a file or device, repeated when a signal the run
+// goes on after interrupted it.
 template <typename Call>
 long blocking(Call call) {
-    return interruptible([&] { return retried(call); });
+    const signals::BlockingCall guard;
+    return retried(call);
 }
 
 FileKind kind_of_mode(mode_t mode) {
@@ -136,6 +120,14 @@ int PosixFileSystem::lookup_error(const std::string& path) {
 }
 
 OsResult PosixFileSystem::open_for_writing(const std::string& path) {
+    // The hold a create took goes on with the open that follows it.
+    if (!std::exchange(creation_held_, false)) signals::hold_endings();
+    const OsResult opened = open_without_waiting(path);
+    if (opened.failed()) signals::release_endings();
+    return opened;
+}
+
+OsResult PosixFileSystem::open_without_waiting(const std::string& path) {
     // Opened without waiting (a pipe without reader, a serial line without
     // carrier), then switched back to ordinary blocking writes.
     const long handle =
@@ -152,6 +144,14 @@ OsResult PosixFileSystem::open_for_writing(const std::string& path) {
 }
 
 OsResult PosixFileSystem::create_file(const std::string& path) {
+    signals::hold_endings();
+    const OsResult created = create_synced(path);
+    if (created.failed()) signals::release_endings();
+    else creation_held_ = true;
+    return created;
+}
+
+OsResult PosixFileSystem::create_synced(const std::string& path) {
     // Without waiting, should a pipe have taken the name meanwhile.
     const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600); });
     if (handle < 0) return result_of(handle);
@@ -180,12 +180,14 @@ FileKind PosixFileSystem::kind(int handle) {
 }
 
 OsResult PosixFileSystem::set_raw(int handle) {
+    // The program's own terminal is raw already, and set up and given back as the screen.
+    if (is_terminal_set_up(handle)) return {0, 0};
     termios settings{};
     if (::tcgetattr(handle, &settings) < 0) {
         if (errno == ENOTTY) return {0, 0};
         return {-1, errno};
     }
-    keep_device_modes(handle, settings);
+    if (!keep_device_modes(handle, settings)) return {-1, ENFILE};
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     return result_of(blocking([&] { return ::tcsetattr(handle, TCSANOW, &settings); }));
 }
@@ -195,7 +197,7 @@ OsResult PosixFileSystem::configure_serial(int handle, const SerialSettings& wan
     if (!speed) return {-1, EINVAL};
     termios settings{};
     if (::tcgetattr(handle, &settings) < 0) return {-1, errno};
-    keep_device_modes(handle, settings);
+    if (!keep_device_modes(handle, settings)) return {-1, ENFILE};
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -235,14 +237,30 @@ OsResult PosixFileSystem::truncate(int handle) { return result_of(blocking([&] {
 
 OsResult PosixFileSystem::sync(int handle) { return result_of(blocking([&] { return ::fsync(handle); })); }
 
+OsResult PosixFileSystem::make_private(int handle) {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) return {-1, errno};
+    constexpr mode_t owner_only = S_IRUSR | S_IWUSR;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 07777) == owner_only) return {};
+    return result_of(::fchmod(handle, owner_only));
+}
+
 OsResult PosixFileSystem::close(int handle) {
     if (const termios* found = kept_device_modes(handle)) {
         // What is still queued goes out in the settings it was written for.
         blocking([&] { return ::tcsetattr(handle, TCSADRAIN, found); });
         forget_device_modes(handle);
     }
-    // The handle is released even when close reports a failure; never close it twice.
-    return result_of(interruptible([&] { return ::close(handle); }));
+    long closed = 0;
+    {
+        // Never repeated: the handle is released even when close reports a failure.
+        const signals::BlockingCall guard;
+        closed = ::close(handle);
+    }
+    // EINTR: Linux has released the handle, and what was written stays written.
+    const OsResult result = closed < 0 && errno != EINTR ? OsResult{-1, errno} : OsResult{};
+    signals::release_endings();
+    return result;
 }
 
 }  // namespace host

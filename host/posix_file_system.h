@@ -7,7 +7,9 @@ namespace host {
 
 // The run time's file services on the host's system calls. Names are spelled
 // in the locale's encoding: UTF-8, or code page 437 itself (any other
-// encoding gets the bytes as they are).
+// encoding gets the bytes as they are). From a letter's create or open to its
+// close the ending signals are held (signals::hold_endings), and each call
+// that may wait is a signals::BlockingCall.
 class PosixFileSystem : public runtime::FileSystem {
 public:
     PosixFileSystem() : PosixFileSystem(locale_charset()) {}
@@ -26,12 +28,18 @@ public:
     runtime::OsResult configure_serial(int handle, const runtime::SerialSettings& settings) override;
     runtime::OsResult read(int handle, std::span<char> buffer) override;
     runtime::OsResult write(int handle, std::string_view bytes) override;
+    runtime::OsResult make_private(int handle) override;
     runtime::OsResult truncate(int handle) override;
     runtime::OsResult sync(int handle) override;
     runtime::OsResult close(int handle) override;
 
 private:
+    runtime::OsResult open_without_waiting(const std::string& path);
+    runtime::OsResult create_synced(const std::string& path);
+
     bool utf8_names_;
+    // A created file's hold on the ending signals, for the open that follows.
+    bool creation_held_ = false;
 };
 
 }  // namespace host

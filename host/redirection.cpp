@@ -1,21 +1,15 @@
 #include "host/redirection.h"
 
-#include <termios.h>
-#include <unistd.h>
+#include "host/terminal_setup.h"
 
 namespace host {
-
-bool is_controlling_terminal(int fd) {
-    // tcgetsid answers only for the caller's controlling terminal.
-    return isatty(fd) == 1 && tcgetsid(fd) == getsid(0);
-}
 
 runtime::Redirection standard_redirection(bool screen) {
     runtime::Redirection redirection;
     redirection.screen = screen;
-    redirection.input = !is_controlling_terminal(0);
-    redirection.output = !is_controlling_terminal(1);
-    redirection.error = !is_controlling_terminal(2);
+    redirection.input = !is_terminal_set_up(0);
+    redirection.output = !is_terminal_set_up(1);
+    redirection.error = !is_terminal_set_up(2);
     return redirection;
 }
 

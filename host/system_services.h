@@ -4,14 +4,11 @@
 
 namespace host {
 
-// The signal handlers, installed for the run and put back at its end (SIGINT
-// is Ctrl-Break; the ending and crash signals give the terminal back first),
-// the exit pause's wait, and the line on standard error.
+// The exit pause's wait, and the line on standard error.
 class SystemServices final : public runtime::SystemPort {
 public:
-    void take_over() override;
-    void give_back() override;
     void pause_briefly() override;
+    // A line that cannot be written is dropped: never the exit status.
     void write_standard_error(std::string_view line) override;
 };
 

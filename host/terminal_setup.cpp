@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <ctime>
 #include <csignal>
+#include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,10 +53,10 @@ void write_restore_bytes() {
     }
 }
 
-bool take_terminal(int fd) {
+runtime::OsResult take_terminal(int fd) {
     set_up = false;
     termios modes{};
-    if (tcgetattr(fd, &modes) != 0) return false;
+    if (tcgetattr(fd, &modes) != 0) return {-1, errno};
     tty_fd = fd;
     found = modes;
     raw = modes;
@@ -66,14 +68,21 @@ bool take_terminal(int fd) {
     raw.c_cc[VTIME] = 0;
     // Armed first: a signal between the two puts back what is still there.
     set_up = true;
-    if (tcsetattr(fd, TCSANOW, &raw) == 0) return true;
+    if (tcsetattr(fd, TCSANOW, &raw) == 0) return {};
     set_up = false;
-    return false;
+    return {-1, errno};
+}
+
+// The terminal device behind `fd`, whichever name opened it.
+std::optional<unsigned> terminal_device(int fd) {
+    unsigned device = 0;
+    if (ioctl(fd, TIOCGDEV, &device) != 0) return std::nullopt;
+    return device;
 }
 
 }  // namespace
 
-bool setup_terminal(int fd, std::string_view restore_bytes) {
+runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes) {
     set_up = false;
     restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
     std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
@@ -82,7 +91,16 @@ bool setup_terminal(int fd, std::string_view restore_bytes) {
 
 unsigned input_modes_found() { return found.c_iflag; }
 
-bool retake_terminal() { return tty_fd >= 0 && take_terminal(tty_fd); }
+runtime::OsResult retake_terminal() {
+    if (tty_fd < 0) return {-1, ENOTTY};
+    return take_terminal(tty_fd);
+}
+
+bool is_terminal_set_up(int fd) {
+    if (tty_fd < 0) return false;
+    const std::optional<unsigned> device = terminal_device(fd);
+    return device && device == terminal_device(tty_fd);
+}
 
 void reassert_raw() {
     if (set_up) tcsetattr(tty_fd, TCSANOW, &raw);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "runtime/file_system.h"
+
 namespace host {
 
 // The terminal set up for the run and given back, one way for every ending:
@@ -11,17 +13,21 @@ namespace host {
 // Notes the modes of `fd` as they are now and switches it to raw input: no
 // echo, no line editing, no signals from keys, no flow control, no CR-to-NL,
 // no output processing. `restore_bytes`, which undo what the program's output
-// sets on the terminal, are copied for restore_terminal. False (errno set)
-// when the modes cannot be read or set; nothing is changed then.
-bool setup_terminal(int fd, std::string_view restore_bytes);
+// sets on the terminal, are copied for restore_terminal. Fails (errno) when
+// the modes cannot be read or set; nothing is changed then.
+runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes);
 
 // The input modes (c_iflag) the terminal was found in at the last set-up.
 unsigned input_modes_found();
 
 // After the process's own stop, which gave the terminal back: the modes found
 // noted afresh (the shell may have changed them) and raw input again, with
-// the same restore bytes. False (errno set) as for setup_terminal.
-bool retake_terminal();
+// the same restore bytes. Fails as setup_terminal does.
+runtime::OsResult retake_terminal();
+
+// Whether `fd` reaches the terminal set up for the run, under whichever of
+// its names it was opened (/dev/tty, its own path, /dev/stdout).
+bool is_terminal_set_up(int fd);
 
 // Raw input again, the modes found kept, after someone else changed the modes
 // while the process was stopped.

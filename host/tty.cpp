@@ -6,11 +6,33 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace host {
 
+namespace {
+
+constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
 Tty::Tty() {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) open_error_ = errno;
+    fd_ = ::open("/dev/tty", open_flags);
+    if (fd_ >= 0) return;
+    // Without descriptors left there may well be a terminal.
+    if (errno == EMFILE || errno == ENFILE) {
+        open_error_ = errno;
+        return;
+    }
+    // No /dev/tty (no controlling terminal, a /dev of its own, refused): a
+    // standard stream that is a terminal, opened afresh so that its own
+    // descriptor's flags stay as they are.
+    for (const int standard : {0, 1, 2}) {
+        if (::isatty(standard) != 1) continue;
+        fd_ = ::open(("/proc/self/fd/" + std::to_string(standard)).c_str(), open_flags);
+        if (fd_ < 0) open_error_ = errno;
+        return;
+    }
 }
 
 Tty::~Tty() {

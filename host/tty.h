@@ -4,15 +4,17 @@
 
 namespace host {
 
-// The controlling terminal, opened on its own (non-blocking) descriptor.
+// The terminal the screen is drawn on, opened on its own (non-blocking)
+// descriptor: the controlling terminal, or where /dev/tty cannot be opened
+// the first of standard input, output and error that is a terminal.
 class Tty {
 public:
     // What a write came to: all written, the terminal gone, or stopped early
     // by the interrupt descriptor or the time limit.
     enum class WriteResult { done, gone, interrupted };
 
-    // The controlling terminal, or none (`fd() < 0`, `open_error()` saying
-    // why) when it cannot be opened.
+    // The terminal, or none (`fd() < 0`): when there is none, `open_error()`
+    // is 0; when there is one that cannot be opened, it says why.
     Tty();
     ~Tty();
     Tty(const Tty&) = delete;

@@ -42,16 +42,11 @@ int bytes_ready(int fd) {
 
 TtyTerminal::Opening TtyTerminal::open() {
     auto tty = std::make_unique<Tty>();
-    if (tty->fd() < 0) {
-        // Without descriptors left there may well be a terminal.
-        if (tty->open_error() == EMFILE || tty->open_error() == ENFILE) return {nullptr, tty->open_error()};
-        return {};
-    }
-    // What gives the terminal back at every ending comes before the terminal is touched.
-    if (!signals::take_over()) return {nullptr, errno};
+    if (tty->fd() < 0) return {nullptr, tty->open_error()};
     std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(tty), escape_delay()));
     const int fd = terminal->tty_->fd();
-    if (!setup_terminal(fd, terminal->renderer_.restore_bytes())) return {nullptr, errno};
+    const runtime::OsResult set_up = setup_terminal(fd, terminal->renderer_.restore_bytes());
+    if (set_up.failed()) return {nullptr, set_up.error};
     // The bytes typed before went through the tty's input modes as found.
     const tcflag_t found = input_modes_found();
     terminal->loop_.typed_before_setup(bytes_ready(fd), (found & ICRNL) != 0 && (found & IGNCR) == 0,

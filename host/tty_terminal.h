@@ -20,10 +20,10 @@ namespace host {
 // EventLoop (host/event_loop.h).
 class TtyTerminal final : public console::Terminal, private EventLoop::Events {
 public:
-    // The terminal, or none when the process has no controlling terminal.
-    // Takes the signals over, then switches the tty to raw input; draws
-    // nothing. When either cannot be done, no terminal and the error, the
-    // terminal untouched.
+    // The terminal (host/tty.h), or none when the process has none. Switches
+    // the tty to raw input, the signals taken over before (host/signals.h);
+    // draws nothing. When the terminal cannot be opened or set up, no terminal
+    // and the error, the terminal untouched.
     struct Opening {
         std::unique_ptr<TtyTerminal> terminal;
         int error = 0;

@@ -100,8 +100,9 @@ DiskName normalise_disk_name(std::string_view name, FileSystem& file_system) {
     DiskName result;
     std::vector<PathComponent>& components = result.components;
     if (name.empty() || !is_separator(name.front())) {
+        // On Linux a working directory that cannot be told has been removed.
         const std::optional<std::string> directory = file_system.current_directory();
-        if (!directory) raise_error(err::device_unavailable);
+        if (!directory) raise_error(err::path_not_found);
         for (std::string& piece : split_path(*directory, system_separators)) {
             if (!piece.empty()) components.push_back({std::move(piece), false});
         }

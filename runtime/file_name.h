@@ -32,8 +32,9 @@ struct DiskName {
     std::vector<PathComponent> components;
 };
 
-// Normalises a typed disk name; raises 68 for a drive other than C: and 64 for
-// a name that breaks the naming rules.
+// Normalises a typed disk name; raises 68 for a drive other than C:, 76 for a
+// relative name when the working directory is gone, and 64 for a name that
+// breaks the naming rules.
 DiskName normalise_disk_name(std::string_view name, FileSystem& file_system);
 
 // The host path of a disk name: each typed component, in the file system's

@@ -67,6 +67,9 @@ public:
     virtual OsResult read(int handle, std::span<char> buffer) = 0;
     // One write; the value is the count of bytes the system took.
     virtual OsResult write(int handle, std::string_view bytes) = 0;
+    // A regular file the user owns made readable and writable by its owner
+    // only (it is to hold the letter); any other file or device is left as it is.
+    virtual OsResult make_private(int handle) = 0;
     // Cuts the file at its start.
     virtual OsResult truncate(int handle) = 0;
     // Waits until the file's data are on the disk.

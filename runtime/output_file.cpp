@@ -28,6 +28,7 @@ std::uint16_t open_error(int os_error) {
         case EACCES:
         case EPERM:
         case EISDIR:
+        case ELOOP:
             return err::path_file_access_error;
         default:
             break;
@@ -319,8 +320,12 @@ std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
         return std::nullopt;
     }
     if (file.truncate_pending) {
-        // The former content of the file is gone from here on.
+        // The former content of the file is gone from here on; the letter
+        // that replaces it is for its owner's eyes only.
         file.truncate_pending = false;
+        if (const OsResult made = file_system_.make_private(file.handle); made.failed()) {
+            return FlushFailure{refusal_error(made.error, false), false};
+        }
         const OsResult cut = file_system_.truncate(file.handle);
         if (cut.failed()) return FlushFailure{refusal_error(cut.error, false), false};
     }

@@ -23,13 +23,11 @@ public:
     virtual void close_console() = 0;
 };
 
-// What the run time takes over from the operating system at start-up and
-// gives back at the end, the exit pause's wait, and standard error.
+// The exit pause's wait, and standard error. The host takes the signals over
+// before the run and gives them back after it.
 class SystemPort {
 public:
     virtual ~SystemPort() = default;
-    virtual void take_over() = 0;
-    virtual void give_back() = 0;
     virtual void pause_briefly() = 0;
     // One line for whoever started the run; `line` has no line end.
     virtual void write_standard_error(std::string_view line) = 0;

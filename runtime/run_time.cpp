@@ -18,8 +18,6 @@ RunTime::RunTime(ConsolePort& console, SystemPort& system, Redirection redirecti
       files_(file_system, console, output_, redirection.screen) {}
 
 Outcome RunTime::run(const std::function<void()>& program) {
-    system_.take_over();
-    taken_over_ = true;
     // Memory that runs out anywhere is the run time's own failure, 7.
     const RunError out_of_memory{err::out_of_memory, SourcePlace::here()};
     std::optional<RunError> failure;
@@ -77,10 +75,6 @@ void RunTime::close_run() {
     files_.close_all_files();
     if (current_error_ != 0) exit_pause(*this);
     console_.close_console();
-    if (taken_over_) {
-        taken_over_ = false;
-        system_.give_back();
-    }
     throw ProgramExit{};
 }
 

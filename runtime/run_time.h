@@ -49,7 +49,7 @@ public:
     std::uint16_t outcome_code() const { return outcome_code_; }
 
     // Ends the run: closes the trap and every file, pauses for a key while an
-    // error is current, gives back the console and the system, and throws
+    // error is current, gives back the console, and throws
     // ProgramExit.
     [[noreturn]] void close_run();
 
@@ -73,7 +73,6 @@ private:
     FileTable files_;
     std::function<void()> handler_;
     bool trap_closed_ = false;
-    bool taken_over_ = false;
     std::uint16_t current_error_ = 0;
     int numbered_line_ = 0;
     Outcome outcome_ = Outcome::done;

@@ -90,7 +90,6 @@ TEST(Program, BreakDuringFieldEntryLeavesNoFileBehind) {
     EXPECT_TRUE(rig.folder.entries().empty());
     EXPECT_EQ(rig.system.pauses, 1);
     EXPECT_EQ(rig.terminal.unscripted_waits, 1) << "the exit pause waits for a key";
-    EXPECT_EQ(rig.system.give_backs, 1);
 }
 
 // The letter's first buffer cannot be written, and neither can the file be

@@ -192,7 +192,6 @@ TEST_P(WriterFault, ReportsItsNumberUnderTheStatusBoxAndLosesNothingElse) {
     EXPECT_TRUE(rig.all_in(on(12, 0), 11, 39, 42));
     EXPECT_EQ(rig.console.get_cursor(), (console::CursorPosition{12, 1}));
     EXPECT_EQ(rig.terminal.unscripted_waits, 0) << "no exit pause after the program's own report";
-    EXPECT_EQ(rig.system.give_backs, 1);
     EXPECT_TRUE(rig.terminal.released);
     fault.on_disk(rig);
 }

@@ -62,7 +62,6 @@ TEST_P(EndOfInput, EndsWithTheProgramsReportOf62AndNoLetter) {
     EXPECT_EQ(run.glyphs(row + 1, 1, 42), "Please give this number to the author: 62 ");
     EXPECT_TRUE(run.folder.entries().empty());
     EXPECT_EQ(run.terminal.unscripted_waits, 0) << "no exit pause";
-    EXPECT_EQ(run.system.give_backs, 1);
 }
 
 std::vector<Cut> every_stage() {

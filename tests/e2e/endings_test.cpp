@@ -221,6 +221,26 @@ TEST_P(RunEnding, InATerminalLeavesTheCursorBelowWhatItDrew) {
     }
 }
 
+// A standard error past the file-size limit, as in `setsid -w prlimit
+// --fsize=1024 apply < /dev/null 2>> apply.log` with a log over the limit:
+// the line is lost, the status is the run's (until now SIGXFSZ, given back
+// before the line was written, ended the process: status 153).
+TEST(StandardErrorPastTheFileSizeLimit, LosesTheLineNotTheStatus) {
+    TemporaryFolder dir;
+    const std::string log(2000, 'l');
+    write_file(dir / "apply.log", log);
+    Options options;
+    options.binary = "/bin/sh";
+    options.arguments = {"-c",
+                         R"(setsid -w prlimit --fsize=1024 "$0" < /dev/null > output 2>> apply.log; echo $? > status)",
+                         APPLY_BINARY};
+    Session s(options);
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_EQ(read_file(dir / "status"), "2\n");
+    EXPECT_TRUE(read_file(dir / "apply.log") == log) << "the log was written to";
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, RunEnding, ::testing::ValuesIn(endings),
                          [](const auto& info) { return std::string(info.param.case_name); });
 

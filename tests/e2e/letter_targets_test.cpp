@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
@@ -127,8 +130,8 @@ struct WaitingRun {
     }
 };
 
-// An ending signal ends a run whose write waits, within a fraction of a
-// second, the terminal given back, and the letter's device too.
+// An ending signal ends a run whose write waits, once the write has waited
+// for about a second, the terminal given back, and the letter's device too.
 TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
     for (const Waits where : {Waits::stopped_terminal, Waits::full_pipe}) {
         for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
@@ -136,7 +139,7 @@ TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
             Session& s = *run.session;
             ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
             s.signal(sig);
-            const std::optional<Ending> end = s.wait_exit(500ms);
+            const std::optional<Ending> end = s.wait_exit(5s);
             ASSERT_TRUE(end) << sigabbrev_np(sig) << " did not end the waiting write";
             EXPECT_TRUE(end->killed_by(sig)) << end->describe();
             EXPECT_TRUE(terminal_as_found(s)) << sigabbrev_np(sig);
@@ -147,14 +150,15 @@ TEST(LetterTargets, EndingSignalEndsAWriteThatWaits) {
     }
 }
 
-// The terminal going away ends a run whose write waits, by SIGHUP.
+// The terminal going away ends a run whose write waits, by SIGHUP, once the
+// write has waited for about a second.
 TEST(LetterTargets, HangUpEndsAWriteThatWaits) {
     for (const Waits where : {Waits::stopped_terminal, Waits::full_pipe}) {
         WaitingRun run(where);
         Session& s = *run.session;
         ASSERT_TRUE(s.waiting_in_write()) << "never waited in a write\n" << s.screen().text();
         s.hang_up();
-        const std::optional<Ending> end = s.wait_exit(500ms);
+        const std::optional<Ending> end = s.wait_exit(5s);
         ASSERT_TRUE(end) << "the hang-up did not end the waiting write";
         EXPECT_TRUE(end->killed_by(SIGHUP)) << end->describe();
     }
@@ -178,6 +182,171 @@ TEST(LetterTargets, InterruptLeavesAWriteThatWaits) {
     EXPECT_EQ(run.device.written(), letter);
     EXPECT_TRUE(terminal_as_found(s));
 }
+
+// What the letter goes to: the program's own terminal under each of its
+// names, another terminal, the null device.
+enum class Device { own_tty, own_stdout, own_pts, other_terminal, null };
+
+struct DeviceSignal {
+    Device device;
+    int sig;
+    // Sent at the letter's first write instead, which then stalls for 1.5 s:
+    // the signal acts during it.
+    bool in_stalled_write = false;
+};
+
+std::string device_name(Device device) {
+    switch (device) {
+    case Device::own_tty:
+        return "OwnTty";
+    case Device::own_stdout:
+        return "OwnStdout";
+    case Device::own_pts:
+        return "OwnPts";
+    case Device::other_terminal:
+        return "OtherTerminal";
+    case Device::null:
+        break;
+    }
+    return "Null";
+}
+
+std::string case_name(const DeviceSignal& c) {
+    return device_name(c.device) + (c.in_stalled_write ? "StalledWrite" : "") + sigabbrev_np(c.sig);
+}
+
+void PrintTo(const DeviceSignal& c, std::ostream* out) { *out << case_name(c); }
+
+class EndingSignalWhileADeviceIsTheLetter : public ::testing::TestWithParam<DeviceSignal> {};
+
+// An ending signal that arrives as the letter's device is opened (strace
+// sends it at the open's switch to blocking writes): the run ends by it once
+// the letter is written and closed. Sent at a write that stalls for longer
+// than a second, it ends the run during that write. Either way every
+// terminal ends as it was found, the program's own one too, whichever name
+// reached it (until now the own terminal was left raw: it got the settings
+// back that the letter's open had found, after the terminal's own).
+TEST_P(EndingSignalWhileADeviceIsTheLetter, EndsWithEveryTerminalAsFound) {
+    if (!std::filesystem::exists(strace) ||
+        std::system("strace -qq -o /dev/null -e inject=getpid:signal=SIGCHLD true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no strace fault injection here";
+    }
+    const auto [device, sig, in_stalled_write] = GetParam();
+    TemporaryFolder dir;
+    SparePty other;
+    const termios other_found = other.modes();
+    const std::string traced = device == Device::own_tty          ? "/dev/tty"
+                               : device == Device::other_terminal ? other.path()
+                               : device == Device::null           ? "/dev/null"
+                                                                  : "/dev/stdout";
+    Options options;
+    options.binary = strace;
+    const std::string inject = in_stalled_write ? "inject=write:when=1:delay_exit=1500000:signal="
+                                                : "inject=fcntl:when=2:signal=";
+    options.arguments = {"-f", "-qq", "-o", "/dev/null", "-P", traced, "-e", inject + sigabbrev_np(sig), APPLY_BINARY};
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s));
+    std::string name = device == Device::own_tty          ? "\\dev\\tty"
+                       : device == Device::own_stdout     ? "\\dev\\stdout"
+                       : device == Device::other_terminal ? other.typed_path()
+                       : device == Device::null           ? "NUL"
+                                                          : "";
+    if (device == Device::own_pts) {
+        // The program is strace's child.
+        std::ifstream children("/proc/" + std::to_string(s.pid()) + "/task/" + std::to_string(s.pid()) + "/children");
+        pid_t program = 0;
+        children >> program;
+        name = std::filesystem::read_symlink("/proc/" + std::to_string(program) + "/fd/0").string();
+        for (char& c : name) c = c == '/' ? '\\' : c;
+    }
+    s.send(name + "\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->killed_by(sig)) << end->describe();
+    EXPECT_TRUE(terminal_given_back(s));
+    EXPECT_TRUE(same_modes(other.modes(), other_found))
+        << "modes " << describe_modes(other.modes()) << ", found " << describe_modes(other_found);
+    if (device == Device::other_terminal && !in_stalled_write) {
+        EXPECT_EQ(other.written(), letter);
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+std::vector<DeviceSignal> device_signals() {
+    std::vector<DeviceSignal> cases;
+    for (const Device device :
+         {Device::own_tty, Device::own_stdout, Device::own_pts, Device::other_terminal, Device::null}) {
+        for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) cases.push_back({device, sig});
+    }
+    for (const Device device : {Device::own_stdout, Device::other_terminal}) cases.push_back({device, SIGTERM, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EndingSignalWhileADeviceIsTheLetter, ::testing::ValuesIn(device_signals()),
+                         [](const auto& info) { return case_name(info.param); });
+
+// Odd states of the working folder and of the letter's close.
+enum class Odd { removed_working_folder, symlink_loop, loop_in_the_path, close_interrupted };
+
+struct OddCase {
+    Odd odd;
+    const char* case_name;
+    const char* name;
+    // The number the program reports; 0: the letter is written, status 0.
+    int error;
+};
+
+void PrintTo(const OddCase& c, std::ostream* out) { *out << c.case_name; }
+
+class OddFolder : public ::testing::TestWithParam<OddCase> {};
+
+// Each gets the number a user can act on (until now 68, 67, 67 and, for a
+// close that the system reports interrupted after the letter was synced, 75
+// with the letter written and the run reported as failed).
+TEST_P(OddFolder, GetsTheNumberThatSaysWhatHappened) {
+    const OddCase& c = GetParam();
+    if (c.odd == Odd::close_interrupted &&
+        (!std::filesystem::exists(strace) ||
+         std::system("strace -qq -o /dev/null -e inject=getpid:error=EINTR true >/dev/null 2>&1") != 0)) {
+        GTEST_SKIP() << "no strace fault injection here";
+    }
+    TemporaryFolder dir;
+    Options options;
+    if (c.odd == Odd::removed_working_folder) {
+        std::filesystem::create_directory(dir / "gone");
+        options.binary = "/bin/sh";
+        options.arguments = {"-c", R"(cd gone && exec "$0")", APPLY_BINARY};
+    } else if (c.odd == Odd::close_interrupted) {
+        options.binary = strace;
+        options.arguments = {"-f", "-qq", "-o", "/dev/null", "-P", (dir / "BOARD.APP").string(),
+                             "-e", "inject=close:error=EINTR", APPLY_BINARY};
+        options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+    }
+    if (c.odd == Odd::symlink_loop) std::filesystem::create_symlink("BOARD.APP", dir / "BOARD.APP");
+    if (c.odd == Odd::loop_in_the_path) std::filesystem::create_symlink("LOOP", dir / "LOOP");
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s));
+    if (c.odd == Odd::removed_working_folder) std::filesystem::remove(dir / "gone");
+    s.send(std::string(c.name) + "\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(terminal_as_found(s));
+    if (c.error == 0) {
+        EXPECT_TRUE(end->exited(0)) << end->describe() << "\n" << s.screen().text();
+        EXPECT_EQ(read_file(dir / "BOARD.APP"), letter);
+        return;
+    }
+    EXPECT_TRUE(end->exited(2)) << end->describe();
+    EXPECT_EQ(s.screen().span(11, 1, 42), "Please give this number to the author: " + std::to_string(c.error) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddFolder,
+                         ::testing::Values(OddCase{Odd::removed_working_folder, "RemovedWorkingFolder", "board.app", 76},
+                                           OddCase{Odd::symlink_loop, "SymlinkLoop", "board.app", 75},
+                                           OddCase{Odd::loop_in_the_path, "LoopInThePath", "loop\\board.app", 75},
+                                           OddCase{Odd::close_interrupted, "CloseInterrupted", "board.app", 0}),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace
 }  // namespace e2e

@@ -439,7 +439,7 @@ void PrintTo(const FilesLimit& c, std::ostream* out) {
 class OpenFilesLimit : public ::testing::TestWithParam<FilesLimit> {};
 
 // Too few descriptors for the terminal and the signal pipe that gives it back
-// (4: the terminal's opens, the pipe's do not; 5: the pipe's second end does
+// (4: the pipe's second end does not open; 5: the pipe opens, the terminal does
 // not): one line on standard error, status 2, the terminal untouched.
 TEST_P(OpenFilesLimit, IsSaidBeforeTheTerminalIsTouched) {
     const auto [limit, by_prlimit] = GetParam();

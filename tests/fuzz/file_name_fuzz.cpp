@@ -1,6 +1,6 @@
-// Any typed file name: either the name is refused with 64 "Bad file name" or
-// 68 "Device unavailable" (a drive other than C:, or no working directory for
-// a relative name), or it becomes a path whose typed components are upper
+// Any typed file name: either the name is refused with 64 "Bad file name",
+// 68 "Device unavailable" (a drive other than C:) or 76 "Path not found" (no
+// working directory for a relative name), or it becomes a path whose typed components are upper
 // case, free of the forbidden characters and of 8.3 shape, within 128
 // characters; the host path matches each component to what the directory
 // holds or keeps it as typed. Only the working directory and directory
@@ -57,6 +57,7 @@ public:
     runtime::OsResult configure_serial(int, const runtime::SerialSettings&) override { std::abort(); }
     runtime::OsResult read(int, std::span<char>) override { std::abort(); }
     runtime::OsResult write(int, std::string_view) override { std::abort(); }
+    runtime::OsResult make_private(int) override { std::abort(); }
     runtime::OsResult truncate(int) override { std::abort(); }
     runtime::OsResult sync(int) override { std::abort(); }
     runtime::OsResult close(int) override { std::abort(); }
@@ -129,8 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         disk_name = runtime::normalise_disk_name(name, file_system);
     } catch (const runtime::RunError& e) {
-        const bool unavailable = other_drive || (relative && !directory);
-        check(e.code == (unavailable ? runtime::err::device_unavailable : runtime::err::bad_file_name));
+        const std::uint16_t expected = other_drive              ? runtime::err::device_unavailable
+                                       : relative && !directory ? runtime::err::path_not_found
+                                                                : runtime::err::bad_file_name;
+        check(e.code == expected);
         return 0;
     }
     check(!other_drive && (!relative || directory));

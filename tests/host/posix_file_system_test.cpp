@@ -5,6 +5,9 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
+
+#include "host/device_modes.h"
 
 #include "support/spare_pty.h"
 
@@ -53,6 +56,26 @@ TEST(PosixFileSystem, TerminalDevicesGetTheirSettingsBackAtClose) {
         EXPECT_FALSE(file_system.close(handle).failed());
         EXPECT_TRUE(same(pty.modes(), found)) << (serial ? "serial" : "raw");
     }
+}
+
+// With the table of settings to give back full, a terminal is not changed:
+// setting it up fails instead of leaving it changed for good.
+TEST(PosixFileSystem, TerminalIsLeftAloneWhenItsSettingsCannotBeKept) {
+    const testing_support::SparePty pty;
+    const termios found = pty.modes();
+    std::vector<int> filled;
+    for (int fd = 100000; host::kept_device_modes(fd) == nullptr && host::keep_device_modes(fd, found); ++fd) {
+        filled.push_back(fd);
+    }
+    host::PosixFileSystem file_system;
+    const runtime::OsResult opened = file_system.open_for_writing(pty.path());
+    ASSERT_FALSE(opened.failed()) << pty.path();
+    const int handle = static_cast<int>(opened.value);
+    EXPECT_TRUE(file_system.set_raw(handle).failed());
+    EXPECT_TRUE(file_system.configure_serial(handle, runtime::SerialSettings{}).failed());
+    EXPECT_TRUE(same(pty.modes(), found));
+    for (const int fd : filled) host::forget_device_modes(fd);
+    EXPECT_FALSE(file_system.close(handle).failed());
 }
 
 }  // namespace

@@ -169,6 +169,62 @@ TEST(Signals, SecondSignalWaitsForTheRestore) {
     EXPECT_EQ(child.after.c_oflag, child.found.c_oflag);
 }
 
+// While the letter is held an ending signal waits, for the event loop too;
+// once the hold is released it acts at once without a loop, and with one it
+// is the loop's again.
+TEST(Signals, HeldEndingWaitsUntilTheRelease) {
+    const Child alone = run_child([](int tty) {
+        signals::hold_endings();
+        raise(SIGTERM);
+        signals::hold_endings();
+        signals::release_endings();
+        [[maybe_unused]] const ssize_t n = write(tty, "<held>", 6);
+        signals::release_endings();
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFSIGNALED(alone.status)) << alone.status;
+    EXPECT_EQ(WTERMSIG(alone.status), SIGTERM);
+    EXPECT_NE(alone.output.find("<held>"), std::string::npos) << "ended before the last release";
+    expect_given_back(alone);
+
+    const Child looped = run_child([] {
+        signals::set_deferred(true);
+        signals::hold_endings();
+        raise(SIGWINCH);
+        raise(SIGTERM);
+        if (signals::take_pending() != std::vector<int>{SIGWINCH}) _exit(3);
+        signals::release_endings();
+        if (signals::take_pending() != std::vector<int>{SIGTERM}) _exit(4);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(looped.status)) << looped.status;
+    EXPECT_EQ(WEXITSTATUS(looped.status), 0);
+    expect_given_back(looped);
+}
+
+// A blocking call that is still running after about a second lets a waiting
+// ending signal act in it; a short one leaves it waiting.
+TEST(Signals, BlockingCallOverASecondLetsTheSignalAct) {
+    const Child child = run_child([](int tty) {
+        signals::set_deferred(true);
+        {
+            const signals::BlockingCall call;
+            raise(SIGTERM);
+            usleep(100000);
+        }
+        [[maybe_unused]] const ssize_t n = write(tty, "<waited>", 8);
+        {
+            const signals::BlockingCall call;
+            for (int i = 0; i < 50; ++i) usleep(100000);
+        }
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.status;
+    EXPECT_EQ(WTERMSIG(child.status), SIGTERM);
+    EXPECT_NE(child.output.find("<waited>"), std::string::npos) << "the short call let it act";
+    expect_given_back(child);
+}
+
 // A signal found ignored is not taken over: it stays ignored.
 TEST(Signals, FoundIgnoredStaysIgnored) {
     const Child child = run_child([] {

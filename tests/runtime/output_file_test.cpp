@@ -81,17 +81,19 @@ TEST_F(OutputFileTest, BuffersOf512AfterOneTruncation) {
 }
 
 // An existing file, found under another case, is the same file: it keeps its
-// content and mode until the first flush and then holds the new letter alone.
+// content and mode until the first flush and then holds the new letter alone,
+// readable by its owner only.
 TEST_F(OutputFileTest, ExistingFileReplacedAtFirstFlush) {
     write_file("board.app", std::string(3000, 'o'));
     ::chmod("board.app", 0644);
     files.open_output("Board.App", 1);
     files.file_write_line(1, "Dear Coordinator:");
     EXPECT_EQ(read_file("board.app"), std::string(3000, 'o'));
+    EXPECT_EQ(mode_of("board.app"), 0644);
     files.close_all_files();
     EXPECT_EQ(read_file("board.app"), "Dear Coordinator:\r\n");
     EXPECT_EQ(directory.files(), Calls{"board.app"});
-    EXPECT_EQ(mode_of("board.app"), 0644);
+    EXPECT_EQ(mode_of("board.app"), 0600);
 }
 
 TEST_F(OutputFileTest, NewFileIsPrivateToItsOwner) {
@@ -100,6 +102,33 @@ TEST_F(OutputFileTest, NewFileIsPrivateToItsOwner) {
     ::umask(previous);
     files.close_all_files();
     EXPECT_EQ(mode_of("BOARD.APP"), 0600);
+}
+
+// A letter that replaces a file of the user's own ends readable and writable
+// by its owner only, whatever the mode was; a file of someone else's (when
+// root writes it) and a device keep theirs.
+TEST_F(OutputFileTest, ReplacedFileOfTheUsersOwnIsPrivateToItsOwner) {
+    for (const int found : {0644, 0666, 0755, 0640, 0604, 04755}) {
+        write_file("BOARD.APP", "old letter");
+        ::chmod("BOARD.APP", static_cast<mode_t>(found));
+        files.open_output("board.app", 1);
+        files.file_write_line(1, "Dear Coordinator:");
+        files.close_all_files();
+        EXPECT_EQ(mode_of("BOARD.APP"), 0600) << std::oct << found;
+    }
+    if (::geteuid() == 0) {
+        write_file("OTHERS.APP", "old letter");
+        ::chmod("OTHERS.APP", 0644);
+        ASSERT_EQ(::chown("OTHERS.APP", 65534, 65534), 0);
+        files.open_output("others.app", 1);
+        files.close_all_files();
+        EXPECT_EQ(mode_of("OTHERS.APP"), 0644);
+    }
+    const int null_mode = mode_of("/dev/null");
+    files.open_output("NUL", 1);
+    files.file_write_line(1, "Dear Coordinator:");
+    files.close_all_files();
+    EXPECT_EQ(mode_of("/dev/null"), null_mode);
 }
 
 // The disk takes only part of a buffer: the file is closed and out of the

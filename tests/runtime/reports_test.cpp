@@ -81,8 +81,6 @@ TEST_F(RunTimeTest, TrappedFailureRunsTheHandlerOnceAndEndsWithoutPause) {
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(console.key_waits, 0);
     EXPECT_TRUE(console.closed);
-    EXPECT_EQ(system.take_overs, 1);
-    EXPECT_EQ(system.give_backs, 1);
 }
 
 TEST_F(RunTimeTest, FailureInsideTheHandlerGetsTheUntrappedReportAndThePause) {
@@ -108,7 +106,6 @@ TEST_F(RunTimeTest, FailureInsideTheHandlerGetsTheUntrappedReportAndThePause) {
     EXPECT_EQ(console.discards, 1);
     EXPECT_EQ(console.key_waits, 1);
     EXPECT_TRUE(console.closed);
-    EXPECT_EQ(system.give_backs, 1);
 }
 
 TEST_F(RunTimeTest, UntrappedReportBytesOnRedirectedOutputWithoutLineNumberAndWithoutPause) {

@@ -25,13 +25,9 @@ public:
 
 class FakeSystemPort : public runtime::SystemPort {
 public:
-    int take_overs = 0;
-    int give_backs = 0;
     int pauses = 0;
     std::string standard_error;
 
-    void take_over() override { ++take_overs; }
-    void give_back() override { ++give_backs; }
     void pause_briefly() override { ++pauses; }
     void write_standard_error(std::string_view line) override { (standard_error += line) += '\n'; }
 };
