@@ -338,7 +338,9 @@ TEST_P(OddFolder, GetsTheNumberThatSaysWhatHappened) {
         return;
     }
     EXPECT_TRUE(end->exited(2)) << end->describe();
-    EXPECT_EQ(s.screen().span(11, 1, 42), "Please give this number to the author: " + std::to_string(c.error) + " ");
+    // Under the status box, or at the prompt for a name that is checked there.
+    const std::string report = "Please give this number to the author: " + std::to_string(c.error);
+    EXPECT_NE(s.screen().text().find(report), std::string::npos) << s.screen().text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OddFolder,
