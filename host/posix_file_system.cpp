@@ -246,9 +246,10 @@ OsResult PosixFileSystem::make_private(int handle) {
 }
 
 OsResult PosixFileSystem::close(int handle) {
+    OsResult given_back;
     if (const termios* found = kept_device_modes(handle)) {
         // What is still queued goes out in the settings it was written for.
-        blocking([&] { return ::tcsetattr(handle, TCSADRAIN, found); });
+        given_back = result_of(blocking([&] { return ::tcsetattr(handle, TCSADRAIN, found); }));
         forget_device_modes(handle);
     }
     long closed = 0;
@@ -258,7 +259,7 @@ OsResult PosixFileSystem::close(int handle) {
         closed = ::close(handle);
     }
     // EINTR: Linux has released the handle, and what was written stays written.
-    const OsResult result = closed < 0 && errno != EINTR ? OsResult{-1, errno} : OsResult{};
+    const OsResult result = closed < 0 && errno != EINTR ? OsResult{-1, errno} : given_back;
     signals::release_endings();
     return result;
 }

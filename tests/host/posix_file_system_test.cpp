@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +79,23 @@ TEST(PosixFileSystem, TerminalIsLeftAloneWhenItsSettingsCannotBeKept) {
     EXPECT_TRUE(same(pty.modes(), found));
     for (const int fd : filled) host::forget_device_modes(fd);
     EXPECT_FALSE(file_system.close(handle).failed());
+}
+
+// A terminal that went away before its settings could be given back makes
+// the close fail (the run time reports the device as failed): nothing is dropped.
+TEST(PosixFileSystem, SettingsThatCannotBeGivenBackFailTheClose) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ::grantpt(master);
+    ::unlockpt(master);
+    const std::string path = ::ptsname(master);
+    host::PosixFileSystem file_system;
+    const runtime::OsResult opened = file_system.open_for_writing(path);
+    ASSERT_FALSE(opened.failed()) << path;
+    const int handle = static_cast<int>(opened.value);
+    ASSERT_FALSE(file_system.set_raw(handle).failed());
+    ::close(master);
+    EXPECT_TRUE(file_system.close(handle).failed());
 }
 
 }  // namespace
