@@ -79,6 +79,10 @@ std::string sgr_change(ColorDepth depth, std::optional<TextAttribute> from, Text
         if (all || fg != old_fg) params.push_back("38;2;" + rgb(fg));
         if (all || bg != old_bg) params.push_back("48;2;" + rgb(bg));
         break;
+    case ColorDepth::palette256:
+        if (all || fg != old_fg) params.push_back("38;5;" + std::to_string(fixed_palette[fg]));
+        if (all || bg != old_bg) params.push_back("48;5;" + std::to_string(fixed_palette[bg]));
+        break;
     case ColorDepth::sixteen:
         if (all || fg != old_fg) params.push_back(std::to_string((fg < 8 ? 30 : 90) + ansi_colour(fg & 7)));
         if (all || bg != old_bg) params.push_back(std::to_string(40 + ansi_colour(bg)));

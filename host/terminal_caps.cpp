@@ -76,6 +76,7 @@ bool colorterm_truecolor() {
 }
 
 ColorDepth depth_of(int colors) {
+    if (colors >= 256) return ColorDepth::palette256;
     if (colors >= 16) return ColorDepth::sixteen;
     if (colors >= 8) return ColorDepth::eight;
     return ColorDepth::none;

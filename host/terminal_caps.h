@@ -8,8 +8,10 @@
 
 namespace host {
 
-// How many colours the terminal can show for the sixteen PC colours.
-enum class ColorDepth { none, eight, sixteen, truecolor };
+// How the terminal shows the sixteen PC colours: not at all, as eight
+// colours made bright by bold, as its sixteen standard colours, as the nearest
+// fixed entries of its 256-colour palette, or exactly.
+enum class ColorDepth { none, eight, sixteen, palette256, truecolor };
 
 // How glyphs reach the terminal: as UTF-8, as raw code-page-437 bytes, or
 // through the terminal's line drawing and plain ASCII.
@@ -90,7 +92,7 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 // The terminal's capabilities from terminfo for TERM on `fd`, with xterm's
 // strings where the entry lacks an essential one (or all of them when TERM is
 // unknown, and the ANSI-BBS terminal's for an ANSI-BBS TERM terminfo lacks);
-// the colour depth from terminfo and COLORTERM, none when NO_COLOR is set and
+// the colour depth from terminfo (colors, RGB) and COLORTERM, none when NO_COLOR is set and
 // not empty; the charset from terminal_charset; DEL as the Delete key's
 // (kdch1) for the SyncTERM family only, besides where terminfo says so.
 TerminalCaps load_terminal_caps(int fd);

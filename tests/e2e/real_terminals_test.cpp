@@ -202,6 +202,8 @@ public:
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     std::string text() const { return output_of(tmux_ + "capture-pane -p 2>/dev/null"); }
+    // The rows with their controls (colours, character sets) as tmux keeps them.
+    std::vector<std::string> captured() const { return lines_of(output_of(tmux_ + "capture-pane -p -e 2>/dev/null")); }
     std::vector<std::string> rows() const { return shown_rows(output_of(tmux_ + "capture-pane -p -e 2>/dev/null")); }
     void keys(const std::string& keys) const { run(tmux_ + "send-keys " + keys + " >/dev/null"); }
     // The pane's own pseudo-terminal, which other programs may write on.
@@ -291,6 +293,39 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BackspaceInTmux,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+struct ColourCase {
+    const char* term;
+    std::string_view name;  // the title's second row as tmux keeps it
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
+class ColoursInTmux : public ::testing::TestWithParam<ColourCase> {};
+
+// PC yellow as the pane holds it: the 256-colour palette's fixed entry where
+// the type has 256 colours, else the standard sixteen (by bold with eight).
+TEST_P(ColoursInTmux, PcYellowIsTheColourTheTypeGets) {
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder directory;
+    TmuxPane pane(program_command(fs::current_path(), GetParam().term, "C.UTF-8"));
+    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
+    const std::vector<std::string> rows = pane.captured();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_TRUE(rows[1].starts_with(GetParam().name)) << rows[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColoursInTmux,
+    ::testing::Values(ColourCase{"tmux-256color", "\033[38;5;227mQuorvane Application"},
+                      ColourCase{"xterm-256color", "\033[38;5;227mQuorvane Application"},
+                      ColourCase{"rxvt-unicode", "\033[93mQuorvane Application"},
+                      ColourCase{"screen", "\033[1m\033[33mQuorvane Application"}),
+    [](const auto& info) {
+        std::string name = info.param.term;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
 

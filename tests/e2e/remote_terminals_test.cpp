@@ -54,6 +54,11 @@ TEST_P(Cp437Terminal, GetsAndSendsCodePage437) {
     EXPECT_NE(s.output().find(cp437_frame), std::string::npos) << "no code-page-437 frame";
     EXPECT_EQ(s.output().find("\xE2\x95"), std::string::npos) << "UTF-8 box characters went out";
     EXPECT_NE(s.output().find("\033[?7l"), std::string::npos) << "autowrap left on: the last cell scrolls";
+    if (std::string_view(GetParam().term) != "xterm-256color") {
+        // An ANSI-BBS type: sixteen colours, bright ones by bold, none of the 256-colour palette's.
+        EXPECT_EQ(s.output().find("38;5;"), std::string::npos);
+        EXPECT_NE(s.output().find("\033[1;33m"), std::string::npos) << "no yellow by bold";
+    }
     const std::size_t before = s.output().size();
     s.send("\x82");  // é
     ASSERT_TRUE(s.wait_until([&] { return s.output().find('\x82', before) != std::string::npos; }));

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/pc_colours.h"
 #include "e2e/harness.h"
 #include "support/files.h"
 
@@ -33,8 +32,13 @@ inline std::string times(std::string_view text, int n) {
     return out;
 }
 
-// A PC text colour as libvterm reads back the 16-colour SGR the host writes.
-inline Color pc(int colour) { return indexed(console::ansi_colour(colour)); }
+// A PC text colour as libvterm reads back the SGR the host writes on the
+// tests' terminal, xterm-256color: the entry of the 256-colour palette's cube
+// or grey ramp nearest to the PC's colour.
+inline Color pc(int colour) {
+    static constexpr int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    return indexed(nearest[colour]);
+}
 
 constexpr std::string_view file_prompt = "What Should I call the application file";
 constexpr std::string_view last_advert_text = "We want YOU for a HUB";

@@ -154,7 +154,7 @@ TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
     s.resize(25, 80);
     ASSERT_TRUE(s.wait_until([&] { return s.screen().text().find("80x25 needed") == std::string::npos; }));
     // Rows the emulator added on growing are the terminal's default until repainted.
-    ASSERT_TRUE(s.wait_until([&] { return s.screen().cell(25, 80).bg == indexed(0); }))
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cell(25, 80).bg == pc(0); }))
         << describe(s.screen().cell(25, 80).bg);
     EXPECT_EQ(s.screen().row_text(22), " CTRL-BREAK EXIT");
     for (int row = 23; row <= 25; ++row) EXPECT_EQ(s.screen().row_text(row), "") << row;

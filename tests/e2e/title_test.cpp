@@ -7,8 +7,11 @@
 namespace e2e {
 namespace {
 
-// libvterm's palette indexes for SGR 30-37 and 90-97.
-constexpr int black = 0, red = 1, yellow_dim = 3, blue = 4, dark_grey = 8, light_blue = 12, yellow = 11;
+// libvterm's palette indexes for SGR 30-37 and 90-97, and the entries of the
+// 256-colour palette's cube and grey ramp that the tests' terminal
+// (xterm-256color) gets for the PC's colours.
+constexpr int black = 0, yellow_dim = 3, blue = 4, light_blue = 12, yellow = 11;
+constexpr int black_256 = 16, blue_256 = 19, red_256 = 124, dark_grey_256 = 240, light_blue_256 = 63, yellow_256 = 227;
 
 constexpr std::string_view prompt = "What Should I call the application file";
 
@@ -37,22 +40,23 @@ TEST(TitleScreen, BannerInItsGlyphsAndColours) {
     EXPECT_EQ(v.row_text(3), "────────────────────");
     for (int column = 1; column <= 20; ++column) {
         for (int row : {1, 3}) {
-            EXPECT_EQ(v.cell(row, column).fg, indexed(light_blue)) << row << "," << column;
-            EXPECT_EQ(v.cell(row, column).bg, indexed(black)) << row << "," << column;
+            EXPECT_EQ(v.cell(row, column).fg, indexed(light_blue_256)) << row << "," << column;
+            EXPECT_EQ(v.cell(row, column).bg, indexed(black_256)) << row << "," << column;
         }
-        EXPECT_EQ(v.cell(2, column).fg, indexed(yellow)) << column;
+        EXPECT_EQ(v.cell(2, column).fg, indexed(yellow_256)) << column;
     }
     // The rest of the screen is blank on black: the PC's screen, not the terminal's default.
     EXPECT_EQ(v.cell(25, 80).ch, U' ');
-    EXPECT_EQ(v.cell(25, 80).bg, indexed(black));
-    EXPECT_EQ(v.cell(10, 40).bg, indexed(black));
+    EXPECT_EQ(v.cell(25, 80).bg, indexed(black_256));
+    EXPECT_EQ(v.cell(10, 40).bg, indexed(black_256));
     EXPECT_FALSE(v.cursor_visible());
 }
 
 TEST(TitleScreen, SpinnerTurnsThroughItsFourFramesAroundTheName) {
     Session s;
     ASSERT_TRUE(s.wait_for_text("QUORVANE"));
-    const std::set<Frame> all{{U'|', yellow}, {U'/', dark_grey}, {U'-', blue}, {U'\\', dark_grey}};
+    const std::set<Frame> all{
+        {U'|', yellow_256}, {U'/', dark_grey_256}, {U'-', blue_256}, {U'\\', dark_grey_256}};
     std::set<Frame> seen;
     bool sides_match = true;
     s.wait_until(
@@ -67,7 +71,7 @@ TEST(TitleScreen, SpinnerTurnsThroughItsFourFramesAroundTheName) {
     EXPECT_EQ(seen, all);
     EXPECT_TRUE(sides_match);
     EXPECT_EQ(s.screen().row_text(4).substr(1, 10), " QUORVANE ");
-    for (int column = 3; column <= 10; ++column) EXPECT_EQ(s.screen().cell(4, column).fg, indexed(red));
+    for (int column = 3; column <= 10; ++column) EXPECT_EQ(s.screen().cell(4, column).fg, indexed(red_256));
 }
 
 TEST(TitleScreen, KeyEndsTheStageOnFrameFour) {
@@ -169,7 +173,13 @@ TEST_P(TitleColours, MapThePcPaletteOntoTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, TitleColours,
-    ::testing::Values(ColourCase{"xterm-256color", {}, indexed(light_blue), false, indexed(yellow), indexed(black)},
+    ::testing::Values(// 256 colours: the fixed entries nearest to the PC's, which themes leave alone.
+                      ColourCase{"xterm-256color", {}, indexed(light_blue_256), false, indexed(yellow_256),
+                                 indexed(black_256)},
+                      ColourCase{"tmux-256color", {}, indexed(light_blue_256), false, indexed(yellow_256),
+                                 indexed(black_256)},
+                      // Sixteen colours (rxvt-unicode's 88 too): the terminal's standard sixteen.
+                      ColourCase{"rxvt-unicode", {}, indexed(light_blue), false, indexed(yellow), indexed(black)},
                       // Eight colours: bright foregrounds by bold.
                       ColourCase{"linux", {}, indexed(blue), true, indexed(yellow_dim), indexed(black)},
                       ColourCase{"xterm", {}, indexed(blue), true, indexed(yellow_dim), indexed(black)},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/pc_palette.h"
 #include "host/renderer.h"
 
 namespace host {
@@ -34,6 +35,12 @@ TEST(SgrChange, MapsThePcPaletteOntoEachDepth) {
         {ColorDepth::eight, 0x09, 0x01, "22"},
         {ColorDepth::eight, 0x01, 0x0C, "1;31"},
         {ColorDepth::eight, 0x09, 0x0C, "31"},
+        {ColorDepth::palette256, std::nullopt, 0x1E, "0;38;5;227;48;5;19"},   // yellow on blue
+        {ColorDepth::palette256, std::nullopt, 0x7F, "0;38;5;231;48;5;248"},  // white on light grey
+        {ColorDepth::palette256, std::nullopt, 0x88, "0;38;5;240;48;5;16;5"}, // blinking dark grey
+        {ColorDepth::palette256, 0x1E, 0x16, "38;5;130"},                    // brown, not dark yellow
+        {ColorDepth::palette256, 0x16, 0x46, "48;5;124"},
+        {ColorDepth::palette256, 0x16, 0x96, "5"},
         {ColorDepth::truecolor, std::nullopt, 0x1E, "0;38;2;255;255;85;48;2;0;0;170"},
         {ColorDepth::truecolor, 0x1E, 0x16, "38;2;170;85;0"},  // brown, not dark yellow
         {ColorDepth::none, std::nullopt, 0x1F, "0;1"},
@@ -44,6 +51,16 @@ TEST(SgrChange, MapsThePcPaletteOntoEachDepth) {
             << "depth " << static_cast<int>(c.depth) << " from " << (c.from ? int(*c.from) : -1) << " to "
             << int(c.to);
     }
+}
+
+// Entries 16 to 255 of the 256-colour palette (a 6 x 6 x 6 cube of levels 0,
+// 95, 135, 175, 215, 255, then greys 8 to 238) that come nearest the PC's.
+TEST(FixedPalette, HoldsTheEntriesNearestThePcColours) {
+    const std::array<std::uint8_t, 16> nearest{16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    EXPECT_EQ(fixed_palette, nearest);
+    EXPECT_EQ(fixed_palette_colour(130), 0xAF5F00u);
+    EXPECT_EQ(fixed_palette_colour(248), 0xA8A8A8u);
+    EXPECT_EQ(fixed_palette_colour(231), 0xFFFFFFu);
 }
 
 }  // namespace
