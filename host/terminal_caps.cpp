@@ -199,6 +199,16 @@ bool ansi_bbs_terminal(std::string_view term) {
     return false;
 }
 
+bool takes_cursor_shape(std::string_view term) {
+    const std::string name = lower(term);
+    if (ansi_bbs_terminal(name)) return true;
+    for (const std::string_view family : {"vt100", "vt102", "vt220", "vt320", "vt420", "vt520", "xterm", "putty",
+                                          "screen", "tmux"}) {
+        if (name.starts_with(family)) return true;
+    }
+    return false;
+}
+
 bool syncterm_terminal(std::string_view term) {
     const std::string name = lower(term);
     return name == "syncterm" || name == "ansi-bbs";
@@ -215,8 +225,8 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 TerminalCaps ansi_bbs_caps() {
     TerminalCaps caps;
     caps.sgr0 = "\033[0m";
-    for (std::string* absent : {&caps.vpa, &caps.smkx, &caps.rmkx, &caps.smacs, &caps.rmacs, &caps.cursor_shape,
-                                &caps.sync_begin, &caps.sync_end}) {
+    for (std::string* absent : {&caps.vpa, &caps.smkx, &caps.rmkx, &caps.smacs, &caps.rmacs, &caps.sync_begin,
+                                &caps.sync_end}) {
         absent->clear();
     }
     caps.acs.clear();
@@ -239,6 +249,9 @@ TerminalCaps load_terminal_caps(int fd) {
     int err = 0;
     if (setupterm(nullptr, fd, &err) == OK) {
         caps = terminfo_caps();
+        if (caps.cursor_shape.empty() && !caps.linux_cursor && takes_cursor_shape(term)) {
+            caps.cursor_shape = TerminalCaps{}.cursor_shape;
+        }
     } else if (ansi_bbs_terminal(term)) {
         caps = ansi_bbs_caps();
     } else if (colorterm_truecolor()) {

@@ -68,7 +68,8 @@ struct TerminalCaps {
 // The ANSI-BBS terminal (the PC's ANSI.SYS and the BBS terminal programs
 // after it), for when terminfo has no entry: cursor addressing, eight colours
 // made sixteen by bold, erase in the current colours, autowrap that can be
-// turned off so that the last cell can be written without a scroll.
+// turned off so that the last cell can be written without a scroll, and the
+// cursor's shape by DECSCUSR, which SyncTERM's CTerm documents.
 TerminalCaps ansi_bbs_caps();
 
 // Whether TERM names a terminal of the ANSI-BBS family, which speaks code
@@ -82,6 +83,14 @@ bool ansi_bbs_terminal(std::string_view term);
 // Backspace, unless the terminfo entry says its Delete key sends DEL.
 bool syncterm_terminal(std::string_view term);
 
+// Whether the terminals that go by TERM take DECSCUSR (CSI Ps SP q, the
+// cursor's shape) though its entry has no Ss: they honour it (PuTTY, SyncTERM,
+// xterm.js, VTE, tmux, most current emulators) or drop it as the well-formed
+// control it is (GNU screen, a VT100). The ANSI-BBS types and the vt100,
+// vt220, xterm, putty, screen and tmux families; no type whose terminals may
+// print it.
+bool takes_cursor_shape(std::string_view term);
+
 // How glyphs reach the terminal: code page 437 for an ANSI-BBS TERM, for
 // MM_CHARSET naming it, or for a locale name (`locale_name`: the first
 // non-empty of LC_ALL, LC_CTYPE, LANG) whose code set is it, generated or
@@ -93,7 +102,8 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 // strings where the entry lacks an essential one (or all of them when TERM is
 // unknown, and the ANSI-BBS terminal's for an ANSI-BBS TERM terminfo lacks);
 // the colour depth from terminfo (colors, RGB) and COLORTERM, none when NO_COLOR is set and
-// not empty; the charset from terminal_charset; DEL as the Delete key's
+// not empty; the charset from terminal_charset; DECSCUSR for the cursor's
+// shape where the entry lacks Ss and takes_cursor_shape; DEL as the Delete key's
 // (kdch1) for the SyncTERM family only, besides where terminfo says so.
 TerminalCaps load_terminal_caps(int fd);
 

@@ -327,6 +327,39 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+class CursorShapeThroughTmux : public ::testing::TestWithParam<const char*> {};
+
+// tmux attached to the emulator (26 rows: 25 for the pane and its status
+// line) takes the program's DECSCUSR under a TERM whose entry lacks Ss and
+// shows the shape on the terminal outside: insert is a block.
+TEST_P(CursorShapeThroughTmux, InsertIsABlockAndOverwriteAnUnderline) {
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder directory;
+    const std::string server = "apply-e2e-" + std::to_string(getpid()) + "-" + std::to_string(next_id());
+    Options options;
+    options.rows = 26;
+    options.binary = "/usr/bin/env";
+    options.arguments = {"-u", "TMUX", "tmux", "-L", server, "-f", "/dev/null", "new-session",
+                         program_command(fs::current_path(), GetParam(), "C.UTF-8")};
+    Session s(options);
+    constexpr int block = 1, underline = 2;  // libvterm's numbers
+    ASSERT_TRUE(s.wait_for_text("Quorvane Application")) << s.screen().text();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text(file_prompt_text)) << s.screen().text();
+    s.send("x.app\r");
+    ASSERT_TRUE(s.wait_for_text("CTRL-BREAK EXIT")) << s.screen().text();
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().cursor_shape() == underline; })) << s.screen().cursor_shape();
+    s.send("\033[2~");
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().cursor_shape() == block; })) << s.screen().cursor_shape();
+    s.send("ab");
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().row_text(4).find(" ab ") != std::string::npos; }))
+        << s.screen().row_text(4);
+    run("tmux -L " + server + " kill-server >/dev/null 2>&1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CursorShapeThroughTmux, ::testing::Values("vt100", "ansi", "screen"),
+                         [](const auto& info) { return std::string(info.param); });
+
 class EndingSignalInTmux : public ::testing::TestWithParam<int> {};
 
 // A signal from outside ends the run on the form: the shell sees it ended by
@@ -472,6 +505,21 @@ TEST_P(InScreen, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
         return ended;
     })) << window.text();
     EXPECT_TRUE(window.draws(printed_plainly)) << window.text();
+}
+
+// GNU screen has no cursor shapes of its own: it drops the program's
+// DECSCUSR without a trace on its window, where Insert cannot be seen.
+TEST(InScreenWindow, CursorShapeLeavesNoTrace) {
+    if (!available("screen", "GNU screen")) GTEST_SKIP() << "GNU screen is not installed";
+    TemporaryFolder directory;
+    ScreenWindow window(program_command(fs::current_path(), "screen", "C.UTF-8"), true);
+    ASSERT_TRUE(window.shows("Quorvane Application")) << window.text();
+    window.send("x");
+    ASSERT_TRUE(window.shows(file_prompt_text)) << window.text();
+    window.send("x.app\r");
+    ASSERT_TRUE(window.shows("CTRL-BREAK EXIT")) << window.text();
+    window.send("ab\033[D\033[2~c");
+    EXPECT_TRUE(window.shows(": acb ")) << window.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,

@@ -220,6 +220,47 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The cursor's shape shows overwrite (underline) and insert (block) where the
+// type's entry has no Ss but its terminals take DECSCUSR; none goes out to
+// the other types (the Linux console has a control of its own).
+struct ShapeCase {
+    const char* term;
+    bool decscusr;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << "TERM=" << c.term; }
+
+class InsertCursor : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(InsertCursor, IsABlockAndOverwriteAnUnderline) {
+    TemporaryFolder directory;
+    Session s(with(GetParam().term, {}));
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("\033[2~");
+    s.pump(100ms);
+    const bool sent = std::regex_search(s.output(), std::regex("\033\\[[0-9] q"));
+    ASSERT_EQ(sent, GetParam().decscusr);
+    if (!sent) return;
+    constexpr int block = 1, underline = 2;  // libvterm's numbers
+    EXPECT_EQ(s.screen().cursor_shape(), block);
+    s.send("\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().cursor_shape() == underline; })) << "no overwrite cursor";
+    ASSERT_TRUE(cursor_at(s, first_field_row + 1, answer_column));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, InsertCursor,
+    ::testing::Values(ShapeCase{"vt100", true}, ShapeCase{"vt220", true}, ShapeCase{"ansi", true},
+                      ShapeCase{"pcansi", true}, ShapeCase{"ansi.sys", true}, ShapeCase{"syncterm", true},
+                      ShapeCase{"ansi-bbs", true}, ShapeCase{"cp437", true}, ShapeCase{"putty", true},
+                      ShapeCase{"xterm-color", true}, ShapeCase{"screen", true}, ShapeCase{"xterm-256color", true},
+                      ShapeCase{"rxvt", false}, ShapeCase{"linux", false}),
+    [](const auto& info) {
+        std::string name = info.param.term;
+        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
 TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {
     TemporaryFolder directory;

@@ -55,10 +55,23 @@ TEST(AnsiBbsCaps, DescribeTheTerminal) {
     EXPECT_EQ(caps.rmam, "\033[?7l");
     EXPECT_EQ(caps.smam, "\033[?7h");
     EXPECT_TRUE(caps.bce);
-    for (const std::string* absent : {&caps.vpa, &caps.smkx, &caps.smacs, &caps.sync_begin, &caps.cursor_shape}) {
+    for (const std::string* absent : {&caps.vpa, &caps.smkx, &caps.smacs, &caps.sync_begin}) {
         EXPECT_EQ(*absent, "");
     }
+    EXPECT_EQ(format_cap(caps.cursor_shape, 4), "\033[4 q");
     EXPECT_EQ(caps.keys.at("kend"), "\033[K");
+}
+
+// DECSCUSR goes where the type's terminals honour it or drop it, never to
+// one whose terminals may print it.
+TEST(TakesCursorShape, TheTypesWhoseTerminalsHonourOrDropDecscusr) {
+    for (const char* term : {"syncterm", "ANSI-BBS", "ansi", "pcansi-25", "ansi.sys", "cp437", "vt100", "vt102-nsgr",
+                             "vt220", "xterm-color", "putty", "putty-256color", "screen", "screen.linux", "tmux"}) {
+        EXPECT_TRUE(takes_cursor_shape(term)) << term;
+    }
+    for (const char* term : {"vt52", "linux", "dumb", "rxvt", "cons25", "sun", "wyse60", "adm3a", ""}) {
+        EXPECT_FALSE(takes_cursor_shape(term)) << term;
+    }
 }
 
 struct DelayCase {
