@@ -27,8 +27,11 @@ bool traced(pid_t pid) {
 // The name of the call a line of strace's output shows; empty for a line
 // that is no call's start (a call resumed, a signal, an exit).
 std::string call_name(std::string line) {
+    // strace pads the process id with blanks to a width of its own.
     const std::size_t digits = line.find_first_not_of("0123456789");
-    if (digits != 0 && digits != std::string::npos && line[digits] == ' ') line.erase(0, digits + 1);
+    if (digits != 0 && digits != std::string::npos && line[digits] == ' ') {
+        line.erase(0, line.find_first_not_of(' ', digits));
+    }
     const std::size_t open = line.find('(');
     if (open == std::string::npos || line.starts_with("<...") || line.starts_with("---") || line.starts_with("+++")) {
         return {};
