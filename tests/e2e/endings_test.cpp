@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "e2e/stage_helpers.h"
 
@@ -140,17 +139,9 @@ std::optional<Ending> run_without_terminal(const EndingCase& c, const TemporaryF
         _exit(127);
     }
     if (error_reader_gone) close(error_pipe[1]);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return Ending{status};
+    const std::optional<int> status = status_within(pid, 10s);
+    if (!status) return std::nullopt;
+    return Ending{*status};
 }
 
 std::string line_for(const EndingCase& c) { return c.line.empty() ? "" : std::string(c.line) + "\n"; }

@@ -57,17 +57,9 @@ std::optional<HeadlessEnding> run_headless(const std::filesystem::path& folder, 
         _exit(127);
     }
     if (meanwhile) meanwhile();
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return HeadlessEnding{Ending{status}, read_file(error)};
+    const std::optional<int> status = status_within(pid, 10s);
+    if (!status) return std::nullopt;
+    return HeadlessEnding{Ending{*status}, read_file(error)};
 }
 
 // Standard input from a file holding the whole run's input.

@@ -225,18 +225,24 @@ private:
     std::string tmux_;
 };
 
+// Past the title and the name X.APP to the form, as a user types them.
+::testing::AssertionResult typed_to_the_form(const TmuxPane& pane) {
+    if (!pane.shows("Quorvane Application")) return ::testing::AssertionFailure() << pane.text();
+    pane.keys("x");
+    if (!pane.shows(file_prompt_text)) return ::testing::AssertionFailure() << pane.text();
+    pane.keys("-l x.app");
+    pane.keys("Enter");
+    if (!pane.shows("CTRL-BREAK EXIT")) return ::testing::AssertionFailure() << pane.text();
+    return ::testing::AssertionSuccess();
+}
+
 class InTmux : public ::testing::TestWithParam<RealCase> {};
 
 TEST_P(InTmux, FormIsDrawnInLineDrawingAndTheTerminalIsLeftPlain) {
     if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
     TemporaryFolder directory;
     TmuxPane pane(program_command(fs::current_path(), GetParam().term, GetParam().locale));
-    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
-    pane.keys("x");
-    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
-    pane.keys("-l x.app");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    ASSERT_TRUE(typed_to_the_form(pane));
     const FormRows want = form_rows(GetParam());
     ASSERT_TRUE(eventually([&] { return pane.rows().size() >= 21 && pane.rows()[20] == want.shading; }))
         << pane.text();
@@ -270,12 +276,7 @@ TEST_P(BackspaceInTmux, DeletesBackward) {
     if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
     TemporaryFolder directory;
     TmuxPane pane(program_command(fs::current_path(), GetParam(), "C.UTF-8"));
-    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
-    pane.keys("x");
-    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
-    pane.keys("-l x.app");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    ASSERT_TRUE(typed_to_the_form(pane));
     pane.keys("-l qwe");
     pane.keys("Left");
     pane.keys("BSpace");
@@ -375,12 +376,7 @@ TEST_P(EndingSignalInTmux, GivesThePaneBack) {
     TmuxPane pane("cd " + shell_quoted(fs::current_path().string()) +
                   " && stty -g >before && TERM=tmux-256color LANG=C.UTF-8 sh -c 'echo $$ >pid; exec \"$0\"' " +
                   shell_quoted(APPLY_BINARY) + "; echo \"status $?\"; stty -g >after; sleep 30");
-    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
-    pane.keys("x");
-    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
-    pane.keys("-l x.app");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    ASSERT_TRUE(typed_to_the_form(pane));
     EXPECT_NE(pane.modes(), plain) << "the run's own modes were never set";
 
     ASSERT_EQ(kill(std::stoi(read_file("pid")), sig), 0);
@@ -407,12 +403,7 @@ TEST(WindowChangeInTmux, RepaintsWhatWasDrawnOver) {
     TmuxPane pane("cd " + shell_quoted(fs::current_path().string()) +
                   " && TERM=tmux-256color LANG=C.UTF-8 sh -c 'echo $$ >pid; exec \"$0\"' " +
                   shell_quoted(APPLY_BINARY) + "; sleep 30");
-    ASSERT_TRUE(pane.shows("Quorvane Application")) << pane.text();
-    pane.keys("x");
-    ASSERT_TRUE(pane.shows(file_prompt_text)) << pane.text();
-    pane.keys("-l x.app");
-    pane.keys("Enter");
-    ASSERT_TRUE(pane.shows("CTRL-BREAK EXIT")) << pane.text();
+    ASSERT_TRUE(typed_to_the_form(pane));
     ASSERT_TRUE(eventually([&] { return pane.text().find("FIRST NAME") != std::string::npos; }));
     const std::string form = pane.text();
     {

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "e2e/harness.h"
 #include "support/files.h"
@@ -21,6 +27,22 @@ namespace e2e {
 using testing_support::TemporaryFolder;
 using testing_support::read_file;
 using testing_support::write_file;
+
+// The wait status `pid` ends with, waited for at most `limit`; none, the
+// process killed, when it runs longer.
+inline std::optional<int> status_within(pid_t pid, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
 
 inline std::filesystem::path fixture(std::string_view name) {
     return std::filesystem::path(APPLY_SOURCE_DIR) / "tests" / "e2e" / "fixtures" / name;
