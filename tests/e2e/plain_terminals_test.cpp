@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include "e2e/stage_helpers.h"
 
@@ -57,13 +56,7 @@ TEST_P(PlainTerminal, FormLandsInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::Values("vt100", "dumb", "screen", "tmux-256color", "rxvt-unicode-256color", "xterm-mono", "vt220", "cygwin", "sun"),
-                         [](const auto& info) {
-                             std::string name(info.param);
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return type_as_test_name(info.param); });
 
 }  // namespace
 }  // namespace e2e

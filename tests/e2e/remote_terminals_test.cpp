@@ -214,11 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DelCase{"ansi", false}, DelCase{"pcansi", false}, DelCase{"ansi.sys", false},
                       DelCase{"pc-ansi", false}, DelCase{"cp437", false}, DelCase{"putty", false},
                       DelCase{"syncterm", true}, DelCase{"ansi-bbs", true}, DelCase{"SyncTERM", true}),
-    [](const auto& info) {
-        std::string name = info.param.term;
-        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const auto& info) { return type_as_test_name(info.param.term); });
 
 // The cursor's shape shows overwrite (underline) and insert (block) where the
 // type's entry has no Ss but its terminals take DECSCUSR; none goes out to
@@ -255,11 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"ansi-bbs", true}, ShapeCase{"cp437", true}, ShapeCase{"putty", true},
                       ShapeCase{"xterm-color", true}, ShapeCase{"screen", true}, ShapeCase{"xterm-256color", true},
                       ShapeCase{"rxvt", false}, ShapeCase{"linux", false}),
-    [](const auto& info) {
-        std::string name = info.param.term;
-        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const auto& info) { return type_as_test_name(info.param.term); });
 
 // Enter as CR NUL and as CR LF: one Enter, no bell, the next field reached.
 TEST(TelnetEnter, CrNulAndCrLfAreOneEnterWithoutABell) {

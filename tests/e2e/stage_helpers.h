@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -46,6 +47,13 @@ inline std::optional<int> status_within(pid_t pid, std::chrono::milliseconds lim
 
 inline std::filesystem::path fixture(std::string_view name) {
     return std::filesystem::path(APPLY_SOURCE_DIR) / "tests" / "e2e" / "fixtures" / name;
+}
+
+// A terminal type as a test's name: letters and digits, the rest '_'.
+inline std::string type_as_test_name(std::string_view term) {
+    std::string name(term);
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 inline std::string times(std::string_view text, int n) {
