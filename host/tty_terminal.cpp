@@ -135,14 +135,8 @@ void TtyTerminal::hand_back() {
 }
 
 void TtyTerminal::draw(const console::Frame& frame) {
-    if (repaint_due_ && due() <= steady_clock::now()) {
-        // The repaint asked for comes with this frame.
-        repaint_due_ = false;
-        last_repaint_ = steady_clock::now();
-        const Size size = size_of(*tty_);
-        renderer_.resize(size.rows, size.columns);
-        renderer_.invalidate();
-    }
+    // The repaint asked for comes with this frame.
+    if (repaint_due_ && due() <= steady_clock::now()) start_repaint();
     drawn_ = true;
     write(renderer_.render(frame, &undrawn_));
     undrawn_.reset();
@@ -189,12 +183,16 @@ EventLoop::Deadline TtyTerminal::due() const {
 
 void TtyTerminal::on_due() { repaint(); }
 
-void TtyTerminal::repaint() {
+void TtyTerminal::start_repaint() {
     repaint_due_ = false;
     last_repaint_ = steady_clock::now();
     const Size size = size_of(*tty_);
     renderer_.resize(size.rows, size.columns);
     renderer_.invalidate();
+}
+
+void TtyTerminal::repaint() {
+    start_repaint();
     if (!drawn_) return;
     draw(pacer_.latest());
     pacer_.redrawn();

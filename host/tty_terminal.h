@@ -51,6 +51,8 @@ private:
     // The whole screen drawn again, as the terminal's size and content may
     // have changed.
     void repaint();
+    // The renderer set to draw everything anew, at the terminal's size now.
+    void start_repaint();
     void suspend();
     [[noreturn]] void end_run(int sig);
     // Hands the terminal back with the last frame shown (nothing drawn, when
