@@ -9,10 +9,12 @@ namespace console {
 
 constexpr int screen_cells = screen_rows * screen_columns;
 
-// What the display is to show: the 25 x 80 cells and the cursor.
+// What the display is to show: the 25 x 80 cells and the cursor, and the
+// colour the console writes in next.
 struct Frame {
     std::array<ScreenCell, screen_cells> cells{};
     CursorPosition cursor;
+    TextAttribute colour = default_attribute;
     bool cursor_visible = false;
     CursorShape cursor_shape = CursorShape::underline;
 

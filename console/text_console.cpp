@@ -64,7 +64,7 @@ void TextConsole::passed() {
 void TextConsole::fill_row(int row, std::string_view text) {
     for (int column = 1; column <= screen_columns; ++column) {
         const auto glyph = static_cast<std::uint8_t>(text.size() >= static_cast<std::size_t>(column) ? text[column - 1] : ' ');
-        put_cell(row, column, {glyph, attribute_});
+        put_cell(row, column, {glyph, frame_.colour});
     }
 }
 
@@ -75,7 +75,7 @@ void TextConsole::clear_screen() {
 
 void TextConsole::clear_cells() {
     Cells next;
-    next.fill({' ', attribute_});
+    next.fill({' ', frame_.colour});
     if (key_line_on_) {
         const std::string line = key_line_text();
         for (int column = 1; column <= screen_columns; ++column) {
@@ -98,7 +98,7 @@ void TextConsole::set_color(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
         runtime::raise_error(runtime::err::illegal_function_call);
     }
-    attribute_ = text_attribute(foreground, background, foreground >= 16);
+    frame_.colour = text_attribute(foreground, background, foreground >= 16);
 }
 
 void TextConsole::scroll_up(int bottom_row, TextAttribute fill) {
@@ -122,14 +122,14 @@ void TextConsole::new_line() {
         ++c.row;
         return;
     }
-    scroll_up(window_bottom, attribute_);
+    scroll_up(window_bottom, frame_.colour);
     c.row = window_bottom;
 }
 
 void TextConsole::put_glyph(std::uint8_t glyph) {
     CursorPosition& c = frame_.cursor;
     if (c.column > screen_columns) new_line();
-    put_cell(c.row, c.column, {glyph, attribute_});
+    put_cell(c.row, c.column, {glyph, frame_.colour});
     ++c.column;
 }
 

@@ -67,7 +67,7 @@ public:
 
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return frame_.at(row, column); }
-    TextAttribute attribute() const { return attribute_; }
+    TextAttribute attribute() const { return frame_.colour; }
     bool cursor_visible() const { return frame_.cursor_visible; }
     CursorShape cursor_shape() const { return frame_.cursor_shape; }
 
@@ -90,7 +90,6 @@ private:
     Frame frame_;
     // Cells changed since the last frame presented.
     CellSet changed_;
-    TextAttribute attribute_ = default_attribute;
     bool key_line_on_ = false;
     bool reading_ = true;
 };

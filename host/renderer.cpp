@@ -146,11 +146,15 @@ std::string Renderer::render(const console::Frame& frame, const console::CellSet
     const std::size_t cells_start = out.size();
     moved_ = false;
     draw_cells(frame, out, changed);
+    const bool drew = out.size() > cells_start;
+    // The pen is left at the colour the console writes in next, so that a
+    // typed character echoes in one byte.
+    set_pen({' ', frame.colour}, out);
     // A visible cursor that the cells drawn carry away from where it shows is
     // hidden meanwhile, unless the terminal shows the frame at once; one
     // that ends where they leave it (an echo) is not.
     bool synchronized = out.size() >= sync_threshold;
-    if (cursor_shown_ != false && out.size() > cells_start && (moved_ || !cursor_rests_at(frame))) {
+    if (cursor_shown_ != false && drew && (moved_ || !cursor_rests_at(frame))) {
         if (caps_.synchronized) {
             synchronized = true;
         } else {

@@ -23,12 +23,15 @@ using testing_support::VtScreen;
 
 bool blank(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
 
+// As the console writes: in its colour, which it keeps.
 void write_text(Frame& f, int row, int column, std::string_view text, std::uint8_t attribute) {
     for (const char ch : text) f.at(row, column++) = {static_cast<std::uint8_t>(ch), attribute};
+    f.colour = attribute;
 }
 
 void fill(Frame& f, std::uint8_t glyph, std::uint8_t attribute) {
     for (auto& cell : f.cells) cell = {glyph, attribute};
+    f.colour = attribute;
 }
 
 // Every cell of `frame` as the emulator should show it on a terminal of `depth`.
