@@ -133,6 +133,30 @@ TEST(Form, AnswerToTheRightEdgeThenBreakInTheNextField) {
 
 constexpr int password = 8;  // "LOGON PW     :", row 12
 
+// The first character of an answer echoes as itself alone: each field change
+// leaves the terminal's pen in the colour the answer is typed in.
+class FirstCharacter : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FirstCharacter, OfEachAnswerEchoesInOneByte) {
+    TemporaryFolder dir;
+    Options options;
+    options.term = GetParam();
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "FORM.APP"));
+    for (int i = 0; i < 3; ++i) {
+        const int row = first_field_row + i;
+        const std::size_t before = s.output().size();
+        s.send("D");
+        ASSERT_TRUE(cursor_at(s, row, answer_column + 1));
+        EXPECT_EQ(s.output().substr(before), "D") << "field " << i + 1;
+        s.key("Enter");
+        ASSERT_TRUE(cursor_at(s, row + 1, answer_column));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FirstCharacter, ::testing::Values("xterm-256color", "xterm", "linux"),
+                         [](const auto& info) { return type_as_test_name(info.param); });
+
 TEST(Form, SixteenAnswersAreShownInWhiteAndThePasswordAsStars) {
     TemporaryFolder dir;
     Session s;
