@@ -197,20 +197,47 @@ std::optional<Typed> type_in_turn(const std::optional<std::string>& dialog_scrip
 struct Rest {
     double cpu_share = 0;  // CPU seconds per second
     double bytes_per_second = 0;
+    double least_cpu_share = 0;  // the raw spinner's, at the same rate and size of frames
 };
 
+// The title spinning for `seconds` beside the raw spinner writing frames of
+// the same size at the same rate, both measured over the same time.
 std::optional<Rest> title_at_rest(double seconds) {
     e2e::Session s;
     if (!s.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
     s.pump(500ms);
+    const std::size_t settled = s.output().size();
+    const auto second_start = Clock::now();
+    s.pump(1s);
+    const double rate = static_cast<double>(s.output().size() - settled) /
+                        duration<double>(Clock::now() - second_start).count();
+    e2e::Options options;
+    options.binary = RAW_SPINNER_BINARY;
+    options.arguments = {std::to_string(static_cast<long>(rate / 60 + 0.5))};
+    e2e::Session least(options);
+    // Both read in turns, so that neither waits on a full terminal.
+    const auto pump_both = [&](Clock::duration length) {
+        const auto end = Clock::now() + length;
+        while (Clock::now() < end) {
+            s.pump(10ms);
+            least.pump(10ms);
+        }
+    };
+    if (!least.wait_for_text("ready")) return fail("raw spinner did not start");
+    pump_both(500ms);
+
     const double cpu_before = cpu_seconds(s.pid());
+    const double least_before = cpu_seconds(least.pid());
     const std::size_t bytes_before = s.output().size();
     const auto start = Clock::now();
-    s.pump(duration_cast<milliseconds>(duration<double>(seconds)));
+    pump_both(duration_cast<milliseconds>(duration<double>(seconds)));
     const double elapsed = duration<double>(Clock::now() - start).count();
     Rest rest;
     rest.cpu_share = (cpu_seconds(s.pid()) - cpu_before) / elapsed;
+    rest.least_cpu_share = (cpu_seconds(least.pid()) - least_before) / elapsed;
     rest.bytes_per_second = static_cast<double>(s.output().size() - bytes_before) / elapsed;
+    least.send("x");
+    least.wait_exit();
     // An empty file name ends the run.
     s.send("x");
     s.wait_until([&] { return cursor_at(s.screen(), 2, 2); });
@@ -456,8 +483,8 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
          of(peer_bytes, &Spread::p99), "", false},
         {"terminal bytes to draw the form screen", "%.0f", form, least, " (least)", "<= 1.3x", form <= 1.3 * least,
          peer_form, peer_form_note, true},
-        {"title screen at rest, CPU (of one core)", "%.2f%%", 100 * rest.cpu_share, 0.0, "", "<= 0.25%",
-         rest.cpu_share <= 0.0025, std::nullopt, "", false},
+        {"title screen at rest, CPU (of one core)", "%.2f%%", 100 * rest.cpu_share, 100 * rest.least_cpu_share,
+         " (raw spinner)", "<= 0.25%", rest.cpu_share <= 0.0025, std::nullopt, "", false},
         {"title screen at rest, system calls per spinner frame", "%.2f", calls.per_frame, std::nullopt, "", "<= 2",
          calls.per_frame <= 2, std::nullopt, "", false},
         {"title screen at rest, terminal output", "%.0f B/s", rest.bytes_per_second, 0.0, "", "< 2048 B/s",

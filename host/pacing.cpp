@@ -26,6 +26,7 @@ void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bo
     latest_.cursor = next.cursor;
     latest_.cursor_visible = next.cursor_visible;
     latest_.cursor_shape = next.cursor_shape;
+    latest_.colour = next.colour;
 }
 
 void Pacer::stand(const console::Frame& frame) {

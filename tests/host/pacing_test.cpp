@@ -52,11 +52,13 @@ protected:
 };
 
 // With nothing typed, each spinner frame is drawn and held as the next
-// replaces it; writing into fresh cells draws nothing.
+// replaces it, with the colour the console had then; writing into fresh
+// cells draws nothing.
 TEST_F(PacingTest, EachStateOfACellIsDrawnAndHeldBeforeItIsReplaced) {
     pacer.stand(frame);
     const std::string glyphs = "|/-\\|";
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        frame.colour = static_cast<console::TextAttribute>(0x10 + i);
         write(4, 1, std::string(1, glyphs[i]));
         const std::optional<Draw> draw = pass();
         write(4, 2, " QUORVANE ");
@@ -67,6 +69,7 @@ TEST_F(PacingTest, EachStateOfACellIsDrawnAndHeldBeforeItIsReplaced) {
         }
         ASSERT_TRUE(draw) << i;
         EXPECT_EQ(shown(draw, 4, 1, 11), std::string(1, glyphs[i - 1]) + " QUORVANE ") << i;
+        EXPECT_EQ(draw->frame.colour, 0x10 + i - 1) << i;
         EXPECT_TRUE(draw->hold);
     }
 }
