@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "bench/dialog_peer.h"
@@ -514,8 +515,20 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
 
 }  // namespace
 
+// The bench and every program it starts on the CPU it started on: each
+// program meets the same core, and no wake-up crosses to another core, which
+// on a virtual machine costs more or less from one run to the next.
+int pin_to_one_cpu() {
+    const int cpu = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int cpu = pin_to_one_cpu();
     // The runs write their letters into a scratch working directory.
     const testing_support::TemporaryFolder dir;
     const std::optional<std::string> dialog = bench::write_dialog_script(dir.path());
@@ -534,8 +547,10 @@ int main(int argc, char** argv) {
     const std::optional<Calls> calls = system_calls();
     if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms || !calls) return 1;
 
-    std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores\n\n",
+    std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores",
                 typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
+    if (cpu >= 0) std::printf(", all programs on CPU %d", cpu);
+    std::printf("\n\n");
     std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls)) print(r);
