@@ -149,7 +149,7 @@ std::string Renderer::render(const console::Frame& frame, const console::CellSet
     const bool drew = out.size() > cells_start;
     // The pen is left at the colour the console writes in next, so that a
     // typed character echoes in one byte.
-    set_pen({' ', frame.colour}, out);
+    set_pen(frame.colour, out);
     // A visible cursor that the cells drawn carry away from where it shows is
     // hidden meanwhile, unless the terminal shows the frame at once; one
     // that ends where they leave it (an echo) is not.
@@ -244,14 +244,14 @@ int Renderer::draw_from(const console::Frame& frame, int row, int column, std::s
         const std::string& erase = formatted(caps_.ech, end - column);
         if (end - column > static_cast<int>(erase.size())) {
             move_to(row, column, out);
-            set_pen(cell, out);
+            set_pen(cell.attribute, out);
             out += erase;
             for (int c = column; c < end; ++c) shown(row, c) = {cell, true};
             return end;
         }
     }
     move_to(row, column, out);
-    set_pen(cell, out);
+    set_pen(cell.attribute, out);
     put_glyph(row, column, cell, out);
     return column + 1;
 }
@@ -360,10 +360,10 @@ bool Renderer::rewrite_gap(int row, int column, std::string& out) {
     return true;
 }
 
-void Renderer::set_pen(ScreenCell cell, std::string& out) {
-    const std::string params = sgr_change(caps_.colors, pen_, cell.attribute);
+void Renderer::set_pen(TextAttribute attribute, std::string& out) {
+    const std::string params = sgr_change(caps_.colors, pen_, attribute);
     if (!params.empty()) out += "\033[" + params + "m";
-    pen_ = cell.attribute;
+    pen_ = attribute;
 }
 
 void Renderer::put_glyph(int row, int column, ScreenCell cell, std::string& out) {

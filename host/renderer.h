@@ -75,7 +75,7 @@ private:
     const std::string& cheapest_move(int row, int column) const;
     std::string shortest_move(int row, int column) const;
     bool rewrite_gap(int row, int column, std::string& out);
-    void set_pen(console::ScreenCell cell, std::string& out);
+    void set_pen(console::TextAttribute attribute, std::string& out);
     void put_glyph(int row, int column, console::ScreenCell cell, std::string& out);
     std::string shape_control(console::CursorShape shape) const;
     std::string shape_reset() const;

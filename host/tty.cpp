@@ -19,11 +19,13 @@ constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 }  // namespace
 
 Tty::Tty() {
+    open_terminal();
+    if (fd_ >= 0) open_reader();
+}
+
+void Tty::open_terminal() {
     fd_ = ::open("/dev/tty", open_flags);
-    if (fd_ >= 0) {
-        open_reader();
-        return;
-    }
+    if (fd_ >= 0) return;
     // Without descriptors left there may well be a terminal.
     if (errno == EMFILE || errno == ENFILE) {
         open_error_ = errno;
@@ -36,7 +38,6 @@ Tty::Tty() {
         if (::isatty(standard) != 1) continue;
         fd_ = ::open(("/proc/self/fd/" + std::to_string(standard)).c_str(), open_flags);
         if (fd_ < 0) open_error_ = errno;
-        else open_reader();
         return;
     }
 }

@@ -40,6 +40,7 @@ public:
     void size(int& rows, int& columns) const;
 
 private:
+    void open_terminal();
     void open_reader();
 
     int fd_ = -1;
