@@ -57,21 +57,13 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
         }
         Deadline until = std::min(deadline, due);
         if (decoder_ != nullptr && decoder_->has_partial()) until = std::min(until, last_byte_ + escape_delay_);
-        const Ready ready = read_keys_only(until, input, for_keys) ? Ready{true, false} : poll_once(until, input);
+        const Ready ready = poll_once(until, input);
         act_on_signals();
         check_escape();
         if (for_keys && !keys_.empty()) return Woken::key;
         if (ready.input) return Woken::input;
         if (deadline != Deadline::max() && Clock::now() >= deadline) return Woken::deadline;
     }
-}
-
-bool EventLoop::read_keys_only(Deadline until, int input, bool for_keys) {
-    if (!for_keys || input >= 0 || until != Deadline::max() || tty_ == nullptr || !tty_->can_wait_in_read()) {
-        return false;
-    }
-    looks_since_poll_ = 0;
-    return read_terminal(true);
 }
 
 EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
@@ -88,15 +80,15 @@ EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
     looks_since_poll_ = 0;
     if (n <= 0) return ready;
     if (pipe_at >= 0 && (fds[pipe_at].revents & POLLIN) != 0) take_signals();
-    if (tty_at >= 0 && fds[tty_at].revents != 0) ready.terminal_read = read_terminal(false);
+    if (tty_at >= 0 && fds[tty_at].revents != 0) ready.terminal_read = read_terminal();
     // At its end or in error the input is readable too: the read tells.
     ready.input = input_at >= 0 && fds[input_at].revents != 0;
     return ready;
 }
 
-bool EventLoop::read_terminal(bool waiting) {
+bool EventLoop::read_terminal() {
     char buffer[read_size];
-    const int n = waiting ? tty_->read_waiting(buffer, read_size) : tty_->read_some(buffer, read_size);
+    const int n = tty_->read_some(buffer, read_size);
     if (n < 0) events_.signal(SIGHUP);
     if (n <= 0) return false;
     // Bytes typed before the set-up went through the modes found.

@@ -76,14 +76,9 @@ private:
         bool terminal_read = false;
         bool input = false;
     };
-    // Waiting for keys alone, with no deadline, one read that blocks is the
-    // wait: true when it brought bytes. A signal, or a read that brought
-    // nothing (the terminal may be gone), is left to the poll.
-    bool read_keys_only(Deadline until, int input, bool for_keys);
     Ready poll_once(Deadline until, int input);
-    // One read of the terminal into the key queue, `waiting` for its bytes;
-    // false when it brought none.
-    bool read_terminal(bool waiting);
+    // One read of the terminal into the key queue; false when it brought none.
+    bool read_terminal();
     void check_escape();
 
     Tty* tty_;

@@ -38,25 +38,11 @@ volatile sig_atomic_t waiting_ending = 0;
 // It was taken from the self-pipe while the letter was held.
 volatile sig_atomic_t set_aside = 0;
 
-// A relayed signal is in the self-pipe, not yet taken.
-volatile sig_atomic_t relayed = 0;
-// The descriptor read_until_signal blocks on, -1 outside it; a signal that
-// made it non-blocking sets `woke_read`.
-volatile sig_atomic_t read_fd = -1;
-volatile sig_atomic_t woke_read = 0;
-
 bool ending_acts_now() { return overdue != 0 || (deferred == 0 && held == 0); }
 
 void put_in_pipe(int sig) {
     const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] const ssize_t n = write(pipe_ends[1], &byte, 1);
-    relayed = 1;
-    // A read about to block, or blocked and restarted after this handler,
-    // returns at once instead.
-    if (read_fd >= 0 && woke_read == 0) {
-        fcntl(read_fd, F_SETFL, O_NONBLOCK);
-        woke_read = 1;
-    }
 }
 
 // Back to the disposition found, then the signal again: it is delivered as
@@ -200,7 +186,6 @@ std::vector<int> take_pending() {
     std::vector<int> pending;
     if (pipe_ends[0] < 0) return pending;
     if (held == 0) waiting_ending = 0;
-    relayed = 0;
     unsigned char buffer[64];
     ssize_t n;
     while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
@@ -214,24 +199,6 @@ std::vector<int> take_pending() {
         }
     }
     return pending;
-}
-
-ssize_t read_until_signal(int fd, char* buffer, std::size_t size) {
-    read_fd = fd;
-    ssize_t n = -1;
-    int error = EINTR;
-    if (relayed == 0) {
-        n = read(fd, buffer, size);
-        error = errno;
-    }
-    read_fd = -1;
-    if (woke_read != 0) {
-        fcntl(fd, F_SETFL, 0);
-        woke_read = 0;
-        if (n < 0 && error == EAGAIN) error = EINTR;
-    }
-    errno = error;
-    return n;
 }
 
 void set_deferred(bool on) {

@@ -46,12 +46,6 @@ int pipe_fd();
 // The relayed signals that arrived since the last call, oldest first. While
 // the letter is held (hold_endings), the ending ones among them are kept back.
 std::vector<int> take_pending();
-// One read of `fd`, a descriptor of the caller's own that blocks, which a
-// relayed signal ends: one waiting in the self-pipe, or one that comes before
-// or during the read. Returns what read(2) returns; -1 with EINTR when a
-// signal ended it. A signal makes `fd` non-blocking to wake the read, and the
-// read sets it back.
-ssize_t read_until_signal(int fd, char* buffer, std::size_t size);
 // SIGINT, SIGWINCH, SIGTSTP and SIGCONT: relayed signals that do not end the run.
 bool is_event(int sig);
 

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "host/signals.h"
 
 namespace host {
 
@@ -18,10 +17,7 @@ constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
 }  // namespace
 
-Tty::Tty() {
-    open_terminal();
-    if (fd_ >= 0) open_reader();
-}
+Tty::Tty() { open_terminal(); }
 
 void Tty::open_terminal() {
     fd_ = ::open("/dev/tty", open_flags);
@@ -43,17 +39,7 @@ void Tty::open_terminal() {
 }
 
 Tty::~Tty() {
-    if (reader_ >= 0) ::close(reader_);
     if (fd_ >= 0) ::close(fd_);
-}
-
-// Opened non-blocking, as a line without carrier could hold the open, then made blocking.
-void Tty::open_reader() {
-    reader_ = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (reader_ >= 0 && ::fcntl(reader_, F_SETFL, 0) != 0) {
-        ::close(reader_);
-        reader_ = -1;
-    }
 }
 
 Tty::WriteResult Tty::write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms) {
@@ -80,13 +66,6 @@ int Tty::read_some(char* buffer, int size) {
     if (n > 0) return static_cast<int>(n);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
     return -1;
-}
-
-int Tty::read_waiting(char* buffer, int size) {
-    const ssize_t n = signals::read_until_signal(reader_, buffer, static_cast<std::size_t>(size));
-    if (n > 0) return static_cast<int>(n);
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return -1;
-    return 0;
 }
 
 void Tty::size(int& rows, int& columns) const {

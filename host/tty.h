@@ -30,22 +30,13 @@ public:
     WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1);
     // One non-blocking read; 0 when nothing is waiting, -1 when the terminal is gone.
     int read_some(char* buffer, int size);
-    // Whether read_waiting can be used: the terminal has a blocking descriptor too.
-    bool can_wait_in_read() const { return reader_ >= 0; }
-    // One read that waits for bytes or for a relayed signal; 0 when a signal
-    // came first, or when nothing came (the terminal may be gone: a poll
-    // tells), -1 when the terminal is gone.
-    int read_waiting(char* buffer, int size);
     // Rows and columns; 0 for either when unknown.
     void size(int& rows, int& columns) const;
 
 private:
     void open_terminal();
-    void open_reader();
 
     int fd_ = -1;
-    // The same terminal on a blocking descriptor, for reads only; -1 if none.
-    int reader_ = -1;
     int open_error_ = 0;
 };
 

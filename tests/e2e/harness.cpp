@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
@@ -252,13 +251,6 @@ std::optional<SystemCall> system_call(pid_t pid) {
 bool Session::waiting_for_input() const {
     const std::optional<SystemCall> call = system_call(program_);
     if (!call) return false;
-    // A read of its terminal blocks until a key comes.
-    if (call->number == SYS_read) {
-        std::error_code error;
-        const std::string path = std::filesystem::read_symlink(
-            "/proc/" + std::to_string(program_) + "/fd/" + std::to_string(call->arguments[0]), error);
-        return !error && (path.starts_with("/dev/pts/") || path.starts_with("/dev/tty"));
-    }
 #ifdef SYS_poll
     if (call->number == SYS_poll) return static_cast<int>(call->arguments[2]) < 0;
 #endif

@@ -225,40 +225,6 @@ TEST(Signals, BlockingCallOverASecondLetsTheSignalAct) {
     expect_given_back(child);
 }
 
-// A read that waits ends for a relayed signal: one already waiting, without
-// reading, and one that comes while it blocks, though the handler restarts
-// calls; the descriptor blocks again after. Bytes waiting are read.
-TEST(Signals, ARelayedSignalEndsAReadThatWaits) {
-    const Child child = run_child([] {
-        signals::set_deferred(true);
-        int ends[2];
-        if (pipe(ends) != 0) _exit(2);
-        char byte = 0;
-        raise(SIGWINCH);
-        if (signals::read_until_signal(ends[0], &byte, 1) != -1 || errno != EINTR) _exit(3);
-        if (signals::take_pending() != std::vector<int>{SIGWINCH}) _exit(4);
-        const pid_t reader = getpid();
-        const pid_t sender = fork();
-        if (sender == 0) {
-            usleep(50000);
-            kill(reader, SIGWINCH);
-            // The read that did not end is ended here.
-            sleep(3);
-            kill(reader, SIGKILL);
-            _exit(0);
-        }
-        if (signals::read_until_signal(ends[0], &byte, 1) != -1 || errno != EINTR) _exit(5);
-        if ((fcntl(ends[0], F_GETFL) & O_NONBLOCK) != 0) _exit(6);
-        if (signals::take_pending() != std::vector<int>{SIGWINCH}) _exit(7);
-        if (write(ends[1], "k", 1) != 1) _exit(2);
-        if (signals::read_until_signal(ends[0], &byte, 1) != 1 || byte != 'k') _exit(8);
-        kill(sender, SIGKILL);
-        restore_terminal();
-    });
-    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
-    EXPECT_EQ(WEXITSTATUS(child.status), 0);
-}
-
 // A signal found ignored is not taken over: it stays ignored.
 TEST(Signals, FoundIgnoredStaysIgnored) {
     const Child child = run_child([] {
