@@ -45,18 +45,19 @@ void put_in_pipe(int sig) {
     [[maybe_unused]] const ssize_t n = write(pipe_ends[1], &byte, 1);
 }
 
-// Back to the disposition found, then the signal again: it is delivered as
-// soon as the handler returns.
-void act_as_found(int sig) {
-    sigaction(sig, &found[sig], nullptr);
-    taken[sig] = false;
-    raise(sig);
+// A stop that no event loop takes (the start-up, the end, no terminal): the
+// terminal given back, the stop, and the terminal taken again if it was set up.
+void stop_here() {
+    const int saved = errno;
+    const bool was_set_up = restore_terminal();
+    stop_process();
+    if (was_set_up) retake_terminal();
+    errno = saved;
 }
 
 void relay(int sig) {
     if (sig == SIGTSTP && deferred == 0) {
-        restore_terminal();
-        act_as_found(sig);
+        stop_here();
         return;
     }
     if (!is_event(sig) && ending_acts_now()) end_by(sig);
@@ -263,7 +264,14 @@ void stop_process() {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, &ours);
+    // Unblocked, also in the handler of SIGTSTP itself: the stop comes before raise returns.
+    sigset_t stop;
+    sigset_t previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, &previous);
     raise(SIGTSTP);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
 }
 

@@ -85,6 +85,7 @@ private:
 // signal was found ignored.
 [[noreturn]] void end_by(int sig);
 // Stops the process as SIGTSTP does; returns once it is continued.
+// Async-signal-safe.
 void stop_process();
 
 }  // namespace host::signals

@@ -106,20 +106,22 @@ void reassert_raw() {
     if (set_up) tcsetattr(tty_fd, TCSANOW, &raw);
 }
 
-void restore_terminal() {
+bool restore_terminal() {
     // A signal that would end the process meanwhile waits until the terminal is back.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const int saved_errno = errno;
-    if (set_up.exchange(false)) {
+    const bool was_set_up = set_up.exchange(false);
+    if (was_set_up) {
         write_restore_bytes();
         // TCSANOW: a drain could wait for ever on a terminal that does not read.
         tcsetattr(tty_fd, TCSANOW, &found);
     }
     errno = saved_errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return was_set_up;
 }
 
 }  // namespace host

@@ -22,7 +22,8 @@ unsigned input_modes_found();
 
 // After the process's own stop, which gave the terminal back: the modes found
 // noted afresh (the shell may have changed them) and raw input again, with
-// the same restore bytes. Fails as setup_terminal does.
+// the same restore bytes. Fails as setup_terminal does. Async-signal-safe, for
+// a stop in the start-up.
 runtime::OsResult retake_terminal();
 
 // Whether `fd` reaches the terminal set up for the run, under whichever of
@@ -35,9 +36,9 @@ void reassert_raw();
 
 // Writes the restore bytes, waiting at most 200 ms for a terminal that does
 // not read, then puts the modes found back. The first call after a set-up
-// does it; later ones do nothing. Async-signal-safe: the signal handlers call
-// it as the normal end does. Signals wait while it runs, so that a second one
-// cannot end the process half-way.
-void restore_terminal();
+// does it (and says so); later ones do nothing. Async-signal-safe: the signal
+// handlers call it as the normal end does. Signals wait while it runs, so
+// that a second one cannot end the process half-way.
+bool restore_terminal();
 
 }  // namespace host

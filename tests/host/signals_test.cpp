@@ -225,6 +225,48 @@ TEST(Signals, BlockingCallOverASecondLetsTheSignalAct) {
     expect_given_back(child);
 }
 
+// A stop in the start-up, before the event loop takes the signals, gives the
+// terminal back and, once continued, takes it again; the stop after it does
+// the same (until now the first stop gave up the handler for the run).
+TEST(Signals, StopInTheStartUpKeepsStopsHandled) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios found{};
+    tcgetattr(slave, &found);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // A job of its own, whose stops are not discarded as an orphan's.
+        setpgid(0, 0);
+        signals::take_over();
+        setup_terminal(slave, "<restored>");
+        for (int stop = 0; stop < 2; ++stop) {
+            raise(SIGTSTP);
+            termios now{};
+            tcgetattr(slave, &now);
+            if ((now.c_lflag & ICANON) != 0) _exit(3);
+        }
+        restore_terminal();
+        _exit(0);
+    }
+    for (int stop = 0; stop < 2; ++stop) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "stop " << stop << ": " << status;
+        termios stopped{};
+        tcgetattr(slave, &stopped);
+        EXPECT_EQ(stopped.c_lflag, found.c_lflag) << "stop " << stop;
+        EXPECT_EQ(stopped.c_iflag, found.c_iflag) << "stop " << stop;
+        EXPECT_NE(read_all(master).find("<restored>"), std::string::npos) << "stop " << stop;
+        kill(pid, SIGCONT);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(master);
+    close(slave);
+}
+
 // A signal found ignored is not taken over: it stays ignored.
 TEST(Signals, FoundIgnoredStaysIgnored) {
     const Child child = run_child([] {
