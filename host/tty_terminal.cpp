@@ -160,17 +160,18 @@ void TtyTerminal::hold(bool reading) { loop_.wait(steady_clock::now() + refresh,
 
 void TtyTerminal::signal(int sig) {
     switch (sig) {
+    case SIGCONT:
+        // Stopped by someone else (SIGSTOP): the modes may have been changed.
+        reassert_raw();
+        [[fallthrough]];
     case SIGWINCH:
         // Also at an unchanged size: the screen may have been drawn over (a
-        // re-attach, a message); a storm costs one repaint a refresh.
+        // re-attach, a message, a shell while stopped); a storm costs one
+        // repaint a refresh.
         repaint_due_ = true;
         break;
     case SIGTSTP:
         suspend();
-        break;
-    case SIGCONT:
-        reassert_raw();
-        repaint();
         break;
     default:
         end_run(sig);

@@ -113,19 +113,24 @@ int repaints(std::string_view output) {
     return count;
 }
 
+class RepaintSignal : public ::testing::TestWithParam<int> {};
+
 // Every SIGWINCH draws the whole screen again, also at an unchanged size
-// (something may have drawn over it; a re-attach asks so); a storm of them
-// costs one repaint a refresh, not one each.
-TEST(Terminal, AWindowChangeAtTheSameSizeRepaintsAndAStormCostsFewRepaints) {
+// (something may have drawn over it; a re-attach asks so), and so does every
+// SIGCONT (the process may have been stopped by SIGSTOP, which it cannot
+// see); a storm of them costs one repaint a refresh, not one each (until now
+// each SIGCONT was a repaint of its own: 100,000 of them wrote 48 MB).
+TEST_P(RepaintSignal, AWindowChangeAtTheSameSizeRepaintsAndAStormCostsFewRepaints) {
+    const int sig = GetParam();
     TemporaryFolder dir;
     Session s;
     ASSERT_TRUE(reach_form(s, "board.app"));
     const std::string form = s.screen().text();
     s.screen().write("\033[H\033[2Jscribbled over");
-    s.signal(SIGWINCH);
+    s.signal(sig);
     ASSERT_TRUE(s.wait_until([&] { return s.screen().text() == form; })) << s.screen().text();
     const std::size_t before_storm = s.output().size();
-    for (int i = 0; i < 100; ++i) s.signal(SIGWINCH);
+    for (int i = 0; i < 100; ++i) s.signal(sig);
     s.send("a");
     ASSERT_TRUE(cursor_at(s, first_field_row, answer_column + 1));
     s.pump(100ms);
@@ -134,6 +139,9 @@ TEST(Terminal, AWindowChangeAtTheSameSizeRepaintsAndAStormCostsFewRepaints) {
     EXPECT_LE(storm, 5) << "a repaint for each of 100 signals sent at once";
     EXPECT_EQ(s.screen().cell(first_field_row, answer_column).ch, U'a');
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, RepaintSignal, ::testing::Values(SIGWINCH, SIGCONT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
     TemporaryFolder dir;
