@@ -27,6 +27,7 @@ std::string file_name_prompt(Services& s) {
     s.console.write_line("[            ]");
     s.console.locate(2, 2);
     set_color(s.console, colours::file_name);
+    s.input.ask("the file name");
     std::string name = s.input.read_item("", false, true);
     if (name.empty()) {
         s.console.write_line("So you dont want to fill it out?  Your loss.");

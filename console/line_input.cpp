@@ -21,7 +21,7 @@ ParsedItem parse_text_item(std::string_view line) {
 }
 
 LineInput::LineInput(TextConsole& console, runtime::RunTime& rt)
-    : console_(console), rt_(rt), keyboard_(console), standard_input_(console, rt.standard_input()) {}
+    : console_(console), rt_(rt), keyboard_(console), standard_input_(console, rt) {}
 
 void LineInput::write_bytes(std::string_view bytes) {
     for (const char byte : bytes) console_.write_char(static_cast<std::uint8_t>(byte));
@@ -52,13 +52,19 @@ std::string LineInput::read_item(std::string_view prompt, bool question_mark, bo
     for (;;) {
         write_bytes(prompt);
         if (question_mark) write_bytes("? ");
-        ParsedItem parsed = parse_text_item(edit(false, line_end));
+        const std::string line = edit(false, line_end);
+        ParsedItem parsed = parse_text_item(line);
         if (parsed.well_formed) return std::move(parsed.item);
+        if (rt_.redirection().input) standard_input_.note_refused(line);
         // The rejected line stays on the screen; a new edit begins below.
         console_.line_end();
         write_bytes(runtime::message_text(runtime::make_code(runtime::message_class::report, 0)));
         console_.line_end();
     }
+}
+
+void LineInput::note_unread_lines() {
+    if (rt_.redirection().input) standard_input_.note_unread_lines();
 }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/key_source.h"
+#include "console/standard_input_keys.h"
 #include "console/text_console.h"
 #include "runtime/run_time.h"
 
@@ -30,6 +31,12 @@ public:
     std::string read_line(std::string_view prompt, bool line_end, bool masked = false);
     // Asks again, below, until the line holds exactly one item.
     std::string read_item(std::string_view prompt, bool question_mark, bool line_end);
+
+    // For standard error's notes on a redirected standard input: what the
+    // lines read from now on answer ("the file name"), and, after the last
+    // read, the lines that none took.
+    void ask(std::string question) { standard_input_.ask(std::move(question)); }
+    void note_unread_lines();
 
 private:
     void write_bytes(std::string_view bytes);

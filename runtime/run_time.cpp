@@ -75,6 +75,7 @@ void RunTime::close_run() {
     files_.close_all_files();
     if (current_error_ != 0) exit_pause(*this);
     console_.close_console();
+    for (const std::string& line : std::exchange(input_notes_, {})) system_.write_standard_error(line);
     throw ProgramExit{};
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/output_file.h"
 #include "runtime/ports.h"
@@ -48,9 +51,13 @@ public:
     // What caused the outcome: the failure's error number, `break_code`, or 0.
     std::uint16_t outcome_code() const { return outcome_code_; }
 
+    // A fact of a redirected standard input's lines that the screen does not
+    // tell: a line for standard error, written when the console is given back.
+    void note_input(std::string line) { input_notes_.push_back(std::move(line)); }
+
     // Ends the run: closes the trap and every file, pauses for a key while an
-    // error is current, gives back the console, and throws
-    // ProgramExit.
+    // error is current, gives back the console, writes the input's notes, and
+    // throws ProgramExit.
     [[noreturn]] void close_run();
 
     FileTable& files() { return files_; }
@@ -77,6 +84,7 @@ private:
     int numbered_line_ = 0;
     Outcome outcome_ = Outcome::done;
     std::uint16_t outcome_code_ = 0;
+    std::vector<std::string> input_notes_;
 };
 
 }  // namespace runtime

@@ -26,6 +26,9 @@ struct EndingCase {
     // On standard error when it is not the screen; nothing after a letter
     // (which is told on the screen).
     std::string_view line;
+    // What standard error is told of standard input's lines, before that
+    // line, wherever standard error is.
+    std::string_view notes = "";
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.case_name; }
@@ -38,7 +41,9 @@ const EndingCase endings[] = {
     {"Break", "board.app\rDana\x03", false, false, 1, "apply: break: no letter written"},
     {"TrappedError", whole_form("board.a.app"), false, false, 2, "apply: error 64: Bad file name"},
     {"UntrappedError", whole_form("board.app"), false, true, 2, "apply: error 71: Disk not ready"},
-    {"EndOfInput", "board.app\rDana\rWex", true, false, 2, "apply: error 62: Input past end of file"},
+    {"EndOfInput", "board.app\rDana\rWex", true, false, 2, "apply: error 62: Input past end of file",
+     "apply: standard input line 3: no answer to question 2 (SysOp Last Name): the input ends in this line, which "
+     "lacks its line end\n"},
 };
 
 const std::string untrapped_report = "Disk not ready in line 5802 of module APPLY    at address ";
@@ -95,16 +100,19 @@ std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder
             if (v.row_text(row).find_first_not_of(' ') != std::string::npos) left->lowest_row = row;
         }
     }
-    // On the drawn screen only where the letter went, after the terminal is
-    // given back, when standard error is the screen.
+    // On the drawn screen only where the letter went, or the notes on the
+    // input, after the terminal is given back, when standard error is the screen.
     const std::string& out = s.output();
     const std::size_t told = out.find("apply:");
-    if (c.status != 0 || !error_path.empty()) {
+    std::string expected = c.status == 0 ? "apply: letter written to BOARD.APP\n" : std::string(c.notes);
+    if (!error_path.empty()) expected.clear();
+    for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, "\r");
+    if (expected.empty()) {
         EXPECT_EQ(told, std::string::npos) << "a line on the drawn screen";
     } else if (told == std::string::npos || told < out.rfind("\033[?7h")) {
-        ADD_FAILURE() << "where the letter went is not told after the terminal is given back";
+        ADD_FAILURE() << "standard error's lines are not told after the terminal is given back";
     } else {
-        EXPECT_EQ(out.substr(told), "apply: letter written to BOARD.APP\r\n");
+        EXPECT_EQ(out.substr(told), expected);
     }
     return end;
 }
@@ -144,7 +152,9 @@ std::optional<Ending> run_without_terminal(const EndingCase& c, const TemporaryF
     return Ending{*status};
 }
 
-std::string line_for(const EndingCase& c) { return c.line.empty() ? "" : std::string(c.line) + "\n"; }
+std::string line_for(const EndingCase& c) {
+    return std::string(c.notes) + (c.line.empty() ? "" : std::string(c.line) + "\n");
+}
 
 class RunEnding : public ::testing::TestWithParam<EndingCase> {};
 

@@ -139,6 +139,49 @@ TEST(HeadlessScreenDevices, AreUnavailable) {
     }
 }
 
+// An answer file that does not fit the form: standard error says, line by
+// line, what became of it; the letter is what the screen shows.
+TEST(HeadlessAnswerFile, TellsWhatWentWrongByLine) {
+    std::string all_answers;
+    for (const std::string_view answer : answers) all_answers += std::string(answer) + "\n";
+    const std::string fifteen = all_answers.substr(0, all_answers.rfind('\n', all_answers.size() - 2) + 1);
+    const struct {
+        const char* name;
+        std::string input;
+        int status;
+        std::string letter;  // the letter written, none when empty
+        std::string error;
+    } cases[] = {
+        {"a name line with a comma", "board,app\n" + all_answers + "extra\n", 0, "DANA",
+         "apply: standard input line 1: \"board,app\" is not one item, refused with \"Redo from start\"; line 2 "
+         "answers the file name in its place\n"},
+        {"lines after the last answer", "board.app\n" + all_answers + "extra\n\nlast", 0, "BOARD.APP",
+         "apply: standard input line 18: 3 lines left over after the last answer (to line 20), not read\n"},
+        {"one line after the last answer", "board.app\r\n" + all_answers + "\r\n", 0, "BOARD.APP",
+         "apply: standard input line 18: 1 line left over after the last answer, not read\n"},
+        {"a missing line", "board.app\n" + fifteen, 2, "",
+         "apply: standard input line 17: no answer to question 16 (Hub?): the input ends after line 16\n"
+         "apply: error 62: Input past end of file\n"},
+        {"a last line without its line end", "board.app\n" + fifteen + "Y", 2, "",
+         "apply: standard input line 17: no answer to question 16 (Hub?): the input ends in this line, which lacks "
+         "its line end\n"
+         "apply: error 62: Input past end of file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryFolder dir;
+        const TemporaryFolder streams;
+        write_file(streams / "input", c.input);
+        const int input = open((streams / "input").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::optional<HeadlessEnding> end = run_headless(dir.path(), streams.path(), input);
+        close(input);
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_TRUE(end->ending.exited(c.status)) << end->ending.describe();
+        EXPECT_EQ(end->error, c.error);
+        EXPECT_EQ(dir.files(), c.letter.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.letter});
+    }
+}
+
 enum class Feed { at_once, apart, apart_then_gone };
 
 struct StreamCase {
@@ -153,22 +196,25 @@ struct StreamCase {
 
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.case_name; }
 
+constexpr std::string_view gone_in_the_form =
+    "apply: standard input line 6: no answer to question 5 (Number of Users): the input ends after line 5\n"
+    "apply: error 62: Input past end of file\n";
+constexpr std::string_view no_line =
+    "apply: standard input line 1: no answer to the file name: the input ends before its first line\n"
+    "apply: error 62: Input past end of file\n";
+
 const StreamCase stream_cases[] = {
     {"NonBlockingPipeFedApart", StreamCase::Kind::pipe, true, Feed::apart, 0, ""},
     {"NonBlockingPipeAtOnce", StreamCase::Kind::pipe, true, Feed::at_once, 0, ""},
-    {"NonBlockingPipeGoneInTheForm", StreamCase::Kind::pipe, true, Feed::apart_then_gone, 2,
-     "apply: error 62: Input past end of file\n"},
+    {"NonBlockingPipeGoneInTheForm", StreamCase::Kind::pipe, true, Feed::apart_then_gone, 2, gone_in_the_form},
     {"NonBlockingSocketFedApart", StreamCase::Kind::socket, true, Feed::apart, 0, ""},
     {"NonBlockingFile", StreamCase::Kind::file, true, Feed::at_once, 0, ""},
     {"BlockingPipeFedApart", StreamCase::Kind::pipe, false, Feed::apart, 0, ""},
-    {"BlockingSocketGoneInTheForm", StreamCase::Kind::socket, false, Feed::apart_then_gone, 2,
-     "apply: error 62: Input past end of file\n"},
-    {"Closed", StreamCase::Kind::closed, false, Feed::at_once, 2, "apply: error 62: Input past end of file\n"},
-    {"NullDevice", StreamCase::Kind::null_device, false, Feed::at_once, 2,
-     "apply: error 62: Input past end of file\n"},
-    {"AFolder", StreamCase::Kind::folder, false, Feed::at_once, 2, "apply: error 62: Input past end of file\n"},
-    {"OpenForWritingOnly", StreamCase::Kind::write_only, false, Feed::at_once, 2,
-     "apply: error 62: Input past end of file\n"},
+    {"BlockingSocketGoneInTheForm", StreamCase::Kind::socket, false, Feed::apart_then_gone, 2, gone_in_the_form},
+    {"Closed", StreamCase::Kind::closed, false, Feed::at_once, 2, no_line},
+    {"NullDevice", StreamCase::Kind::null_device, false, Feed::at_once, 2, no_line},
+    {"AFolder", StreamCase::Kind::folder, false, Feed::at_once, 2, no_line},
+    {"OpenForWritingOnly", StreamCase::Kind::write_only, false, Feed::at_once, 2, no_line},
 };
 
 class HeadlessInput : public ::testing::TestWithParam<StreamCase> {};

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_source.h"
 #include "console/line_editor.h"
 #include "console/pc_colours.h"
+#include "console/standard_input_keys.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
 #include "host/posix_file_system.h"
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.set_cursor({start_row, start_column});
 
     console::KeyboardKeys keyboard(c);
-    console::StandardInputKeys standard_input(c, run.rt.standard_input());
+    console::StandardInputKeys standard_input(c, run.rt);
     console::KeySource& keys = from_standard_input ? static_cast<console::KeySource&>(standard_input) : keyboard;
     std::string text;
     bool returned = false;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/key_source.h"
+#include "console/text_console.h"
+#include "runtime/run_time.h"
+
+namespace console {
+
+// Redirected standard input, one byte a key: a key is waiting while bytes
+// are, so bytes from a file come typed ahead and those from a pipe that
+// stalls are shown as they arrive. Lines may end with CR, CR LF or LF alone.
+// A break (Ctrl-C or Ctrl-Break at the keyboard) while it waits for bytes
+// breaks the line; other keys typed meanwhile are dropped.
+//
+// It counts the lines, so that what the screen alone shows of them (a line
+// refused, the input's end, lines no read took) is noted for standard error.
+class StandardInputKeys final : public KeySource {
+public:
+    StandardInputKeys(TextConsole& console, runtime::RunTime& rt);
+    std::optional<EditKey> waiting_key() override;
+    std::optional<EditKey> next_key() override;
+
+    // What the lines read from now on answer, as the notes name it.
+    void ask(std::string question) { question_ = std::move(question); }
+    // The line just read, `text`, was refused; the next line answers in its place.
+    void note_refused(std::string_view text);
+    // The lines that no read takes, when the input is a regular file (read to
+    // its end for them); any other input is left alone, since it may never end.
+    void note_unread_lines();
+
+private:
+    std::optional<EditKey> read();
+    // The key of one byte, none for the LF of a CR LF; counts the lines.
+    std::optional<EditKey> key_of(unsigned char byte);
+
+    TextConsole& console_;
+    runtime::RunTime& rt_;
+    runtime::StandardInput& input_;
+    std::string question_ = "the line asked for";
+    std::size_t lines_ended_ = 0;
+    // The last byte read was a CR; it outlives the line it ended.
+    bool after_cr_ = false;
+    // A byte other than a line end has been read since the last line end.
+    bool within_line_ = false;
+};
+
+}  // namespace console
