@@ -108,6 +108,8 @@ bool EventLoop::read_terminal() {
 void EventLoop::check_escape() {
     if (decoder_ != nullptr && decoder_->has_partial() && Clock::now() - last_byte_ >= escape_delay_) {
         decoder_->timeout(keys_);
+        // A reply begun waits a few more delays for its end.
+        if (decoder_->has_partial()) last_byte_ = Clock::now();
     }
 }
 

@@ -14,6 +14,9 @@ using console::KeyEvent;
 namespace code = console::code;
 namespace scan = console::scan;
 
+constexpr unsigned char bel = 0x07;
+constexpr unsigned char can = 0x18;
+constexpr unsigned char sub = 0x1A;
 constexpr unsigned char esc = 0x1B;
 // Longer than any key's sequence; a longer one is dropped whole.
 constexpr std::size_t longest_sequence = 32;
@@ -23,6 +26,19 @@ KeyEvent character(int code) { return {static_cast<std::uint8_t>(code), 0}; }
 
 bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+// A parameter or intermediate byte of a control sequence.
+bool is_parameter(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return is_digit(static_cast<unsigned char>(c)); });
+}
+
+// The second bytes of the string controls: OSC, APC and PM begin at once;
+// DCS and SOS only with a parameter byte after them (else Alt-P, Alt-X).
+bool begins_string(unsigned char byte) { return byte == ']' || byte == '_' || byte == '^'; }
+bool may_begin_string(unsigned char byte) { return byte == 'P' || byte == 'X'; }
+
+// Esc [ M, then the button, the column and the row, a byte each.
+constexpr std::size_t mouse_report_size = 6;
 
 // The PC scan codes of an editing key, plain (or with Shift) and with Ctrl;
 // 0 where the keyboard table has no such key.
@@ -157,7 +173,11 @@ std::optional<KeyPress> csi_key(std::string_view body, unsigned char final) {
     }
     const std::optional<std::vector<int>> numbers = parameters(body);
     if (!numbers || numbers->size() > 2) return std::nullopt;
-    int modifiers = numbers->size() == 2 ? modifier_bits((*numbers)[1]) : 0;
+    // xterm's modifier parameter is at most 16, and after a lettered key's 1;
+    // anything else is a cursor position report (ESC [ 24 ; 80 R).
+    const bool modified = numbers->size() == 2;
+    if (modified && (*numbers)[1] > 16) return std::nullopt;
+    int modifiers = modified ? modifier_bits((*numbers)[1]) : 0;
     std::optional<KeyPress> press;
     // rxvt marks Shift, Ctrl and both with $, ^ and @ in place of ~.
     switch (final) {
@@ -166,7 +186,9 @@ std::optional<KeyPress> csi_key(std::string_view body, unsigned char final) {
     case '^': press = numbered_key(numbers->front()); modifiers |= modifier::ctrl; break;
     case '@': press = numbered_key(numbers->front()); modifiers |= modifier::ctrl | modifier::shift; break;
     default:
-        if (const auto arrow = small_lettered_arrow(final)) {
+        if (modified && numbers->front() != 1) {
+            break;
+        } else if (const auto arrow = small_lettered_arrow(final)) {
             press = KeyPress{*arrow, modifier::shift};
         } else if (const auto key = lettered_key(final)) {
             press = KeyPress{*key};
@@ -208,10 +230,26 @@ KeyDecoder::KeyDecoder(const KeyStrings& strings, bool utf8) : utf8_(utf8) {
 }
 
 void KeyDecoder::feed(std::string_view bytes, std::deque<console::KeyEvent>& out) {
+    if (!bytes.empty()) timeouts_ = 0;
     for (const char byte : bytes) take(static_cast<unsigned char>(byte), out);
 }
 
-void KeyDecoder::timeout(std::deque<console::KeyEvent>& out) { flush(out); }
+void KeyDecoder::timeout(std::deque<console::KeyEvent>& out) {
+    if (is_report() && ++timeouts_ < report_patience) return;
+    timeouts_ = 0;
+    flush(out);
+}
+
+bool KeyDecoder::is_report() const {
+    switch (state_) {
+    case State::string:
+    case State::string_escape:
+    case State::mouse: return true;
+    // A private marker (< = > ?) begins a reply or a mouse report, never a key.
+    case State::csi: return sequence_.size() > 2 && sequence_[2] >= '<' && sequence_[2] <= '?';
+    default: return false;
+    }
+}
 
 void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
     switch (state_) {
@@ -248,6 +286,11 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
         } else if (byte == esc) {
             alt_ = true;
             state_ = State::escape_escape;
+        } else if (begins_string(byte)) {
+            state_ = State::string;
+        } else if (may_begin_string(byte)) {
+            sequence_ += static_cast<char>(byte);
+            state_ = State::string_start;
         } else {
             escape_pair(byte, out);
         }
@@ -271,13 +314,19 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
             state_ = State::csi_bracket;
             return;
         }
-        // rxvt ends shifted keys with $, which is otherwise an intermediate byte.
-        if (is_final(byte) || (byte == '$' && is_digit(static_cast<unsigned char>(sequence_.back())))) {
+        if (sequence_.size() == 2 && byte == 'M' && !sequences_.contains("\033[M")) {
+            append(byte);
+            state_ = State::mouse;
+            return;
+        }
+        // rxvt ends shifted keys with $ after a number alone; otherwise it is
+        // an intermediate byte (ESC [ ? 2026 ; 2 $ y).
+        if (is_final(byte) || (byte == '$' && all_digits(std::string_view(sequence_).substr(2)))) {
             append(byte);
             finish_sequence(out);
             return;
         }
-        if (byte >= 0x20 && byte <= 0x3F) {
+        if (is_parameter(byte)) {
             append(byte);
             return;
         }
@@ -300,6 +349,32 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
             return;
         }
         break;
+    case State::string_start:
+        if (is_parameter(byte)) {
+            state_ = State::string;
+            return;
+        }
+        break;
+    case State::string:
+        if (byte == bel || byte == can || byte == sub) {
+            reset();
+        } else if (byte == esc) {
+            state_ = State::string_escape;
+        }
+        return;
+    case State::string_escape:
+        // ESC \ is the string's end; an Esc before anything else ends it too
+        // and begins afresh.
+        reset();
+        if (byte != '\\') {
+            take(esc, out);
+            take(byte, out);
+        }
+        return;
+    case State::mouse:
+        sequence_ += static_cast<char>(byte);
+        if (sequence_.size() == mouse_report_size) reset();
+        return;
     default: break;
     }
     // The byte cannot go on with the sequence: what came before is taken as
@@ -397,7 +472,8 @@ void KeyDecoder::flush(std::deque<console::KeyEvent>& out) {
         break;
     case State::csi:
     case State::ss3:
-        // Esc with [ or O and nothing after: Alt with that key.
+    case State::string_start:
+        // Esc with [, O, P or X and nothing after: Alt with that key.
         if (sequence_.size() == 2) {
             const auto second = static_cast<unsigned char>(sequence_[1]);
             if (alt_) out.push_back(character(code::escape));

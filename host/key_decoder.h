@@ -26,6 +26,15 @@ namespace host {
 // code page lacks, and pictures whose codes are control codes (a heart is
 // code 3, Ctrl-C), are dropped. A NUL or LF right after a CR is the rest of
 // that Enter, as telnet sends it. No terminal input stands for Ctrl-Break.
+//
+// What a terminal says of its own is never a key: string controls (OSC, DCS,
+// APC, PM, SOS: Esc and one of ] P _ ^ X) are dropped through their ST or
+// BEL, or up to a CAN, a SUB or an Esc that does not begin their ST. Esc P
+// and Esc X are Alt-P and Alt-X unless a byte of 0x20 to 0x3F (a digit, a blank, punctuation) comes
+// with them, as a terminal's DCS does. X10 mouse reports (Esc [ M and
+// three bytes) are dropped whole, unless the terminal names Esc [ M as a key.
+// The decoder takes no 8-bit C1 controls: a byte of 128 or more is a
+// character.
 class KeyDecoder {
 public:
     // `utf8`: the locale's character set is UTF-8 (else bytes >= 128 are
@@ -35,15 +44,25 @@ public:
     // Decodes bytes as they arrive; complete keys are appended to `out`.
     void feed(std::string_view bytes, std::deque<console::KeyEvent>& out);
 
-    // True while the bytes so far could still begin a longer sequence.
+    // True while the bytes so far could still begin a longer sequence, or a
+    // terminal's reply or report has begun and not ended.
     bool has_partial() const { return state_ != State::ground; }
 
     // No more bytes came in time: what is partial counts as typed (a lone Esc
     // is Esc, Esc and O is Alt-O) or, if it is a cut-off sequence, is dropped.
+    // A reply or report begun (a string control, a mouse report, a control
+    // sequence with a private marker) waits report_patience times for more
+    // before it is dropped, so that one split across reads never turns into
+    // keys; it stays partial meanwhile.
     void timeout(std::deque<console::KeyEvent>& out);
+    static constexpr int report_patience = 4;
 
 private:
-    enum class State { ground, utf8, escape, escape_escape, csi, csi_bracket, ss3 };
+    enum class State {
+        ground, utf8, escape, escape_escape, csi, csi_bracket, ss3,
+        string_start,   // Esc P or Esc X: a string, or Alt-P or Alt-X
+        string, string_escape, mouse,
+    };
 
     void take(unsigned char byte, std::deque<console::KeyEvent>& out);
     void take_in_sequence(unsigned char byte, std::deque<console::KeyEvent>& out);
@@ -52,6 +71,7 @@ private:
     void escape_pair(unsigned char byte, std::deque<console::KeyEvent>& out);
     void append(unsigned char byte);
     void finish_sequence(std::deque<console::KeyEvent>& out);
+    bool is_report() const;
     std::optional<console::KeyEvent> sequence_key() const;
     void flush(std::deque<console::KeyEvent>& out);
     void reset();
@@ -60,9 +80,10 @@ private:
     bool delete_is_127_ = false;  // the terminal's Delete key sends byte 127
     bool utf8_;
     bool after_cr_ = false;  // the last byte was a CR taken as Enter
+    int timeouts_ = 0;  // waits run out since the last byte
 
     State state_ = State::ground;
-    std::string sequence_;   // the escape sequence so far, from its Esc
+    std::string sequence_;   // the escape sequence or string so far, from its Esc
     bool overlong_ = false;  // sequence_ outgrew any key's and is dropped at its end
     bool alt_ = false;       // an Esc came before the sequence or character
     char32_t code_point_ = 0;

@@ -1,12 +1,12 @@
 // Any bytes from the terminal, in any chunks, with the wait for more running
 // out anywhere: only keystrokes the PC keyboard table has come out, never more
-// than bytes went in, and a timeout always leaves the decoder ready for a
-// new key.
+// than bytes went in, and as many timeouts as a reply waits for always leave
+// the decoder ready for a new key.
 //
 // Input: a flags byte (bit 0: UTF-8 locale; bits 1-2: the terminal's key
 // strings: xterm, the Linux console, none, or strings taken from the input),
-// then chunks, each a header byte (bits 0-4: length, bit 7: the wait runs out
-// after it) and its bytes.
+// then chunks, each a header byte (bits 0-4: length; bit 6: the wait runs out
+// once after it, bit 7: as often as a reply waits) and its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +28,11 @@ bool is_pc_key(const KeyEvent& key) { return key.scan == 0 || (key.code == 0 && 
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// The wait for more runs out as often as a reply begun waits for its end.
+void wait_out(host::KeyDecoder& decoder, std::deque<KeyEvent>& keys) {
+    for (int i = 0; i < host::KeyDecoder::report_patience; ++i) decoder.timeout(keys);
 }
 
 class Input {
@@ -78,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string chunk = input.bytes(header & 0x1F);
         decoder.feed(chunk, keys);
         fed += chunk.size();
+        if (header & 0x40) decoder.timeout(keys);
         if (header & 0x80) {
-            decoder.timeout(keys);
+            wait_out(decoder, keys);
             check(!decoder.has_partial());
             const std::size_t before = keys.size();
             decoder.timeout(keys);
@@ -87,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(keys.size() <= fed);
     }
-    decoder.timeout(keys);
+    wait_out(decoder, keys);
     check(!decoder.has_partial());
     check(keys.size() <= fed);
     for (const KeyEvent& key : keys) check(is_pc_key(key));

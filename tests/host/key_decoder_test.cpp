@@ -28,12 +28,16 @@ host::KeyStrings with_delete_del(host::KeyStrings strings) {
     return strings;
 }
 const host::KeyStrings syncterm = with_delete_del(ansi_bbs);
+// A terminal whose F1 sends ESC [ M, as the SCO console's does.
+const host::KeyStrings f1_is_csi_m = {{"kf1", "\033[M"}};
 
 KeyEvent ext(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
 KeyEvent ch(int code) { return {static_cast<std::uint8_t>(code), 0}; }
 
 // In an input, the wait for more bytes runs out here.
 constexpr std::string_view pause = "<pause>";
+// Here it runs out as often as a terminal's reply begun waits for its end.
+constexpr std::string_view reply_gone = "<reply gone>";
 
 struct Case {
     const char* what;
@@ -68,7 +72,9 @@ const Case cases[] = {
     {"SS3 with a modifier: Shift-F1", &xterm, {"\033O2P\033O1;2P"}, {ext(84), ext(84)}},
 
     // Alt with letters, digits, minus and equals.
-    {"Alt-Q to Alt-P", &xterm, {"\033q\033P"}, {ext(16), ext(25)}},
+    {"Alt-Q to Alt-P", &xterm, {"\033q\033P", pause}, {ext(16), ext(25)}},
+    {"Alt-P and Alt-X before a letter, Esc or Enter", &xterm, {"\033Pa\033X\033P\r"},
+     {ext(25), ch('a'), ext(45), ext(25), ch(13)}},
     {"Alt-A to Alt-L", &xterm, {"\033a\033L"}, {ext(30), ext(38)}},
     {"Alt-Z to Alt-M", &xterm, {"\033Z\033m"}, {ext(44), ext(50)}},
     {"Alt-1, Alt-0, Alt-minus, Alt-equals", &xterm, {"\0331\0330\033-\033="}, {ext(120), ext(129), ext(130), ext(131)}},
@@ -155,6 +161,15 @@ const Case cases[] = {
     {"sequence cut off by a new one", &xterm, {"\033[1;\033[B"}, {ext(80)}},
     {"sequence cut off by Enter", &xterm, {"\033[1\r"}, {ch(13)}},
     {"bracketed paste", &xterm, {"\033[200~hi\r\033[201~"}, {ch('h'), ch('i'), ch(13)}},
+    {"ESC [ M is the key a terminal names so", &f1_is_csi_m, {"\033[Mxy"}, {ext(59), ch('x'), ch('y')}},
+    {"a string control waits through the wait for keys", &xterm, {"\033]11;rgb", pause, pause, ":0/0/0\ax"},
+     {ch('x')}},
+    {"a reply's control sequence waits too", &xterm, {"\033[?1;", pause, pause, pause, "2cx"}, {ch('x')}},
+    {"an unended string is dropped when its wait runs out", &xterm, {"\033]0;title", reply_gone, "x"},
+     {ch('x')}},
+    {"what comes after that is typed", &xterm, {"\033]0;ti", reply_gone, "tle\a"},
+     {ch('t'), ch('l'), ch('e'), ch(7)}},
+    {"a mouse report cut off by its wait", &xterm, {"\033[M !", reply_gone, "x"}, {ch('x')}},
 };
 
 std::string show(const std::vector<KeyEvent>& keys) {
@@ -178,6 +193,8 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
             if (read == pause) {
                 EXPECT_TRUE(decoder.has_partial());
                 decoder.timeout(out);
+            } else if (read == reply_gone) {
+                for (int i = 0; i < host::KeyDecoder::report_patience; ++i) decoder.timeout(out);
             } else {
                 decoder.feed(read, out);
             }
@@ -188,10 +205,86 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
     }
 }
 
+// What terminals send of their own, between two typed letters.
+struct Interjection {
+    const char* what;
+    std::string bytes;
+    // A wait for keys that runs out anywhere after its first three bytes cuts
+    // nothing: it is one string control, mouse report or private reply.
+    bool outwaits_keys = true;
+    std::vector<KeyEvent> keys = {ch('A'), ch('B')};  // what the letters and it give
+};
+
+const Interjection interjections[] = {
+    {"OSC 11 colour reply, ended by ST", "\033]11;rgb:0000/0000/0000\033\\"},
+    {"OSC 11 colour reply, ended by BEL", "\033]11;rgb:ffff/ffff/ffff\a"},
+    {"DECRQSS reply (DCS)", "\033P1$r0m\033\\"},
+    {"XTVERSION reply (DCS)", "\033P>|xterm(390)\033\\"},
+    {"APC", "\033_Gi=31;OK\033\\"},
+    {"PM", "\033^private\033\\"},
+    {"SOS", "\033X1 text\033\\"},
+    {"OSC 52 clipboard", "\033]52;c;aGVsbG8gd29ybGQ=\a"},
+    {"X10 mouse press", "\033[M !!"},
+    {"X10 mouse press and release", "\033[M !!\033[M#!!", false},
+    {"X10 mouse far right (bytes past 127)", "\033[M \xff\xc0"},
+    {"DECRPM of a private mode", "\033[?2026;2$y"},
+    {"DECRPM of an ANSI mode", "\033[4;2$y", false},
+    {"primary device attributes", "\033[?64;1;2;6;9;15;18;21;22c"},
+    {"secondary device attributes", "\033[>41;390;0c"},
+    {"CTerm's device attributes", "\033[=67;84;101;114;109;32;49;46;51;49;56c"},
+    {"cursor position reports", "\033[24;80R\033[1;80R", false},
+    {"SGR mouse press", "\033[<0;10;5M"},
+    {"a string ended by CAN", "\033]0;title\x18"},
+    {"a string ended by SUB", "\033P1$r0m\x1a"},
+    {"a string ended by an Esc that begins a key", "\033]0;title\033[A", false, {ch('A'), ext(72), ch('B')}},
+    {"a string holding a CR and an LF", "\033]0;a\r\nb\a"},
+};
+
+std::vector<KeyEvent> decoded(const std::vector<std::string>& reads, bool pause_between) {
+    host::KeyDecoder decoder(xterm, true);
+    std::deque<KeyEvent> out;
+    for (const std::string& read : reads) {
+        decoder.feed(read, out);
+        if (pause_between) decoder.timeout(out);
+    }
+    return {out.begin(), out.end()};
+}
+
+// Split anywhere, even with the wait for keys running out at the split, a
+// reply gives no key.
+TEST(KeyDecoder, TerminalRepliesAndReportsAreNeverKeys) {
+    for (const Interjection& i : interjections) {
+        SCOPED_TRACE(i.what);
+        const std::string bytes = "A" + i.bytes + "B";
+        EXPECT_EQ(decoded({bytes}, false), i.keys);
+        std::vector<std::string> one_a_read;
+        for (const char c : bytes) one_a_read.emplace_back(1, c);
+        EXPECT_EQ(decoded(one_a_read, false), i.keys);
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            SCOPED_TRACE(at);
+            const std::vector<std::string> reads{bytes.substr(0, at), bytes.substr(at)};
+            EXPECT_EQ(decoded(reads, false), i.keys) << "got " << show(decoded(reads, false));
+            // After "A", Esc and the byte that tells what follows, the wait
+            // may run out anywhere.
+            if (i.outwaits_keys && at >= 4) {
+                EXPECT_EQ(decoded(reads, true), i.keys) << "got " << show(decoded(reads, true));
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, AStringOfAHundredKilobytesIsDroppedWhole) {
+    const std::string bytes = "A\033]0;" + std::string(100 * 1024, 'x') + "\aB";
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < bytes.size(); at += 4096) reads.push_back(bytes.substr(at, 4096));
+    EXPECT_EQ(decoded(reads, false), (std::vector<KeyEvent>{ch('A'), ch('B')}));
+}
+
 // Whatever arrives, the decoder never sticks, gives only keys of the PC
 // keyboard table, and after the wait takes the next key plainly.
 TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
-    const std::string alphabet = "\033\033\033[[OO;;0123456789~$^@ABCDHFPQRSZabcd\r\x7f\x80\xc3\xe2\xa9\x96";
+    const std::string alphabet =
+        "\033\033\033[[OO;;0123456789~$^@ABCDHFPQRSZabcd\r\x7f\x80\xc3\xe2\xa9\x96]PX_M?\\\a\x18";
     std::mt19937 random(7);
     for (const host::KeyStrings* terminal : {&xterm, &linux_console, &rxvt, &putty}) {
         host::KeyDecoder decoder(*terminal, true);
@@ -201,7 +294,7 @@ TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
             const int length = 1 + static_cast<int>(random() % 12);
             for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
             decoder.feed(bytes, out);
-            decoder.timeout(out);
+            for (int i = 0; i < host::KeyDecoder::report_patience; ++i) decoder.timeout(out);
             ASSERT_FALSE(decoder.has_partial()) << bytes;
             for (const KeyEvent& key : out) {
                 if (key.code == 0) EXPECT_TRUE(console::known_scan(key.scan)) << int(key.scan) << " from " << bytes;
