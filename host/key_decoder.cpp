@@ -18,8 +18,10 @@ constexpr unsigned char bel = 0x07;
 constexpr unsigned char can = 0x18;
 constexpr unsigned char sub = 0x1A;
 constexpr unsigned char esc = 0x1B;
-// Longer than any key's sequence; a longer one is dropped whole.
-constexpr std::size_t longest_sequence = 32;
+// Longer than any key's sequence and any reply kept; a longer one is dropped
+// whole, as is a string control longer than its limit.
+constexpr std::size_t longest_sequence = 64;
+constexpr std::size_t longest_string = 4096;
 
 KeyEvent extended(int scan) { return {0, static_cast<std::uint8_t>(scan)}; }
 KeyEvent character(int code) { return {static_cast<std::uint8_t>(code), 0}; }
@@ -287,6 +289,7 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
             alt_ = true;
             state_ = State::escape_escape;
         } else if (begins_string(byte)) {
+            sequence_ += static_cast<char>(byte);
             state_ = State::string;
         } else if (may_begin_string(byte)) {
             sequence_ += static_cast<char>(byte);
@@ -351,22 +354,29 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
         break;
     case State::string_start:
         if (is_parameter(byte)) {
+            append(byte);
             state_ = State::string;
             return;
         }
         break;
     case State::string:
-        if (byte == bel || byte == can || byte == sub) {
+        if (byte == bel) {
+            finish_string();
+        } else if (byte == can || byte == sub) {
             reset();
         } else if (byte == esc) {
             state_ = State::string_escape;
+        } else {
+            append(byte);
         }
         return;
     case State::string_escape:
         // ESC \ is the string's end; an Esc before anything else ends it too
         // and begins afresh.
-        reset();
-        if (byte != '\\') {
+        if (byte == '\\') {
+            finish_string();
+        } else {
+            reset();
             take(esc, out);
             take(byte, out);
         }
@@ -436,7 +446,8 @@ void KeyDecoder::escape_pair(unsigned char byte, std::deque<console::KeyEvent>& 
 }
 
 void KeyDecoder::append(unsigned char byte) {
-    if (sequence_.size() < longest_sequence) {
+    const bool in_string = state_ == State::string || state_ == State::string_start;
+    if (sequence_.size() < (in_string ? longest_string : longest_sequence)) {
         sequence_ += static_cast<char>(byte);
     } else {
         overlong_ = true;
@@ -445,9 +456,31 @@ void KeyDecoder::append(unsigned char byte) {
 
 void KeyDecoder::finish_sequence(std::deque<console::KeyEvent>& out) {
     if (!overlong_) {
-        if (const auto key = sequence_key()) out.push_back(*key);
+        if (const auto reply = parse_reply(sequence_)) {
+            keep(*reply);
+        } else if (const auto key = sequence_key()) {
+            out.push_back(*key);
+        }
     }
     reset();
+}
+
+void KeyDecoder::finish_string() {
+    if (!overlong_) {
+        if (const auto reply = parse_reply(sequence_)) keep(*reply);
+    }
+    reset();
+}
+
+void KeyDecoder::keep(const TerminalReply& reply) {
+    if (expected_[static_cast<std::size_t>(answered(reply))]) replies_.push_back(reply);
+}
+
+std::optional<TerminalReply> KeyDecoder::take_reply() {
+    if (replies_.empty()) return std::nullopt;
+    const TerminalReply reply = replies_.front();
+    replies_.pop_front();
+    return reply;
 }
 
 std::optional<console::KeyEvent> KeyDecoder::sequence_key() const {

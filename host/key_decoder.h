@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "console/screen_types.h"
 #include "host/key_strings.h"
+#include "host/terminal_reply.h"
 
 namespace host {
 
@@ -29,12 +31,14 @@ namespace host {
 //
 // What a terminal says of its own is never a key: string controls (OSC, DCS,
 // APC, PM, SOS: Esc and one of ] P _ ^ X) are dropped through their ST or
-// BEL, or up to a CAN, a SUB or an Esc that does not begin their ST. Esc P
-// and Esc X are Alt-P and Alt-X unless a byte of 0x20 to 0x3F (a digit, a blank, punctuation) comes
+// BEL, or up to a CAN, a SUB or an Esc that does not begin their ST; of a
+// string longer than 4 KiB nothing is kept. Esc P and Esc X are Alt-P and
+// Alt-X unless a byte of 0x20 to 0x3F (a digit, a blank, punctuation) comes
 // with them, as a terminal's DCS does. X10 mouse reports (Esc [ M and
 // three bytes) are dropped whole, unless the terminal names Esc [ M as a key.
 // The decoder takes no 8-bit C1 controls: a byte of 128 or more is a
-// character.
+// character. The replies to the program's own questions are kept for
+// take_reply while they are expected; every other reply is dropped.
 class KeyDecoder {
 public:
     // `utf8`: the locale's character set is UTF-8 (else bytes >= 128 are
@@ -57,6 +61,12 @@ public:
     void timeout(std::deque<console::KeyEvent>& out);
     static constexpr int report_patience = 4;
 
+    // Replies to `question` are kept from now on, until stop_expecting.
+    void expect(Question question) { expected_[static_cast<std::size_t>(question)] = true; }
+    void stop_expecting(Question question) { expected_[static_cast<std::size_t>(question)] = false; }
+    // The oldest reply kept, none when none is.
+    std::optional<TerminalReply> take_reply();
+
 private:
     enum class State {
         ground, utf8, escape, escape_escape, csi, csi_bracket, ss3,
@@ -71,6 +81,8 @@ private:
     void escape_pair(unsigned char byte, std::deque<console::KeyEvent>& out);
     void append(unsigned char byte);
     void finish_sequence(std::deque<console::KeyEvent>& out);
+    void finish_string();
+    void keep(const TerminalReply& reply);
     bool is_report() const;
     std::optional<console::KeyEvent> sequence_key() const;
     void flush(std::deque<console::KeyEvent>& out);
@@ -81,10 +93,12 @@ private:
     bool utf8_;
     bool after_cr_ = false;  // the last byte was a CR taken as Enter
     int timeouts_ = 0;  // waits run out since the last byte
+    std::array<bool, 2> expected_{};  // by Question
+    std::deque<TerminalReply> replies_;
 
     State state_ = State::ground;
     std::string sequence_;   // the escape sequence or string so far, from its Esc
-    bool overlong_ = false;  // sequence_ outgrew any key's and is dropped at its end
+    bool overlong_ = false;  // sequence_ outgrew its limit and is dropped at its end
     bool alt_ = false;       // an Esc came before the sequence or character
     char32_t code_point_ = 0;
     int utf8_remaining_ = 0;

@@ -1,10 +1,11 @@
 // Any bytes from the terminal, in any chunks, with the wait for more running
 // out anywhere: only keystrokes the PC keyboard table has come out, never more
-// than bytes went in, and as many timeouts as a reply waits for always leave
-// the decoder ready for a new key.
+// than bytes went in (replies kept counted with them), and as many timeouts
+// as a reply waits for always leave the decoder ready for a new key.
 //
 // Input: a flags byte (bit 0: UTF-8 locale; bits 1-2: the terminal's key
-// strings: xterm, the Linux console, none, or strings taken from the input),
+// strings: xterm, the Linux console, none, or strings taken from the input;
+// bit 3: replies to both questions expected),
 // then chunks, each a header byte (bits 0-4: length; bit 6: the wait runs out
 // once after it, bit 7: as often as a reply waits) and its bytes.
 #include <cstddef>
@@ -75,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: strings = strings_from(input); break;
     }
     host::KeyDecoder decoder(strings, flags & 1);
+    if (flags & 8) {
+        decoder.expect(host::Question::device_attributes);
+        decoder.expect(host::Question::palette_colour);
+    }
 
     std::deque<KeyEvent> keys;
     std::size_t fed = 0;
@@ -95,7 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     wait_out(decoder, keys);
     check(!decoder.has_partial());
-    check(keys.size() <= fed);
+    std::size_t replies = 0;
+    while (decoder.take_reply()) ++replies;
+    check(replies == 0 || (flags & 8));
+    check(keys.size() + replies <= fed);
     for (const KeyEvent& key : keys) check(is_pc_key(key));
     return 0;
 }

@@ -280,6 +280,63 @@ TEST(KeyDecoder, AStringOfAHundredKilobytesIsDroppedWhole) {
     EXPECT_EQ(decoded(reads, false), (std::vector<KeyEvent>{ch('A'), ch('B')}));
 }
 
+// The replies kept, in order, as the kinds of question they answer.
+std::vector<host::Question> kept_replies(host::KeyDecoder& decoder) {
+    std::vector<host::Question> questions;
+    while (const auto reply = decoder.take_reply()) questions.push_back(host::answered(*reply));
+    return questions;
+}
+
+// A reply to a question asked is kept once, however it was split; the letters
+// around it are typed.
+TEST(KeyDecoder, AReplyToAQuestionAskedIsKeptForTheOwner) {
+    using host::Question;
+    const struct {
+        std::string bytes;
+        std::vector<Question> expected;  // the questions asked
+        std::vector<Question> kept;
+    } cases[] = {
+        {"\033[?1;2c", {Question::device_attributes}, {Question::device_attributes}},
+        {"\033[=67;84;101;114;109;32;49;46;51;49;56c", {Question::device_attributes}, {Question::device_attributes}},
+        {"\033]4;7;rgb:a8a8/a8a8/a8a8\033\\", {Question::palette_colour}, {Question::palette_colour}},
+        {"\033]4;7;rgb:a8a8/a8a8/a8a8\a", {Question::palette_colour}, {Question::palette_colour}},
+        // Replies to questions not asked are dropped as every other.
+        {"\033[?1;2c", {Question::palette_colour}, {}},
+        {"\033]4;7;rgb:a8a8/a8a8/a8a8\a", {Question::device_attributes}, {}},
+        {"\033[?1;2c\033]4;7;rgb:0/0/0\a\033[?6c", {Question::device_attributes, Question::palette_colour},
+         {Question::device_attributes, Question::palette_colour, Question::device_attributes}},
+        // One cut off by CAN, or past 4 KiB, is no reply.
+        {"\033]4;7;rgb:a8a8/a8a8/a8a8\x18", {Question::palette_colour}, {}},
+        {"\033]4;" + std::string(4000, '0') + "7;rgb:a8a8/a8a8/a8a8\a", {Question::palette_colour},
+         {Question::palette_colour}},
+        {"\033]4;" + std::string(4096, '0') + "7;rgb:a8a8/a8a8/a8a8\a", {Question::palette_colour}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(1, 40));
+        const std::string bytes = "A" + c.bytes + "B";
+        for (std::size_t at = 1; at < bytes.size(); ++at) {
+            host::KeyDecoder decoder(xterm, true);
+            for (const host::Question question : c.expected) decoder.expect(question);
+            std::deque<KeyEvent> out;
+            decoder.feed(bytes.substr(0, at), out);
+            decoder.feed(bytes.substr(at), out);
+            ASSERT_EQ(std::vector<KeyEvent>(out.begin(), out.end()), (std::vector<KeyEvent>{ch('A'), ch('B')})) << at;
+            ASSERT_EQ(kept_replies(decoder), c.kept) << at;
+        }
+    }
+}
+
+TEST(KeyDecoder, AReplyAfterTheOwnerStopsExpectingItIsDropped) {
+    host::KeyDecoder decoder(xterm, true);
+    std::deque<KeyEvent> out;
+    decoder.expect(host::Question::device_attributes);
+    decoder.feed("\033[?1;2c", out);
+    decoder.stop_expecting(host::Question::device_attributes);
+    decoder.feed("\033[?1;2c", out);
+    EXPECT_EQ(kept_replies(decoder), std::vector<host::Question>{host::Question::device_attributes});
+    EXPECT_TRUE(out.empty());
+}
+
 // Whatever arrives, the decoder never sticks, gives only keys of the PC
 // keyboard table, and after the wait takes the next key plainly.
 TEST(KeyDecoder, AnyBytesEndInKeysOrDrops) {
