@@ -12,6 +12,7 @@
 #include "host/redirection.h"
 #include "host/signals.h"
 #include "host/system_services.h"
+#include "host/tty_link.h"
 #include "host/tty_terminal.h"
 
 namespace {
@@ -29,9 +30,14 @@ int run_apply(int argc, char* argv[]) {
     if (taken_over.taken().failed()) return cannot_set_up(taken_over.taken().error);
     // The PC screen is the controlling terminal (without one, a terminal that a
     // standard stream is), whatever standard input and output are.
-    host::TtyTerminal::Opening tty = host::TtyTerminal::open();
+    host::TtyLink::Opening tty = host::TtyLink::open();
     if (tty.error != 0) return cannot_set_up(tty.error);
-    std::unique_ptr<console::Terminal> terminal = std::move(tty.terminal);
+    std::unique_ptr<console::Terminal> terminal;
+    if (tty.link) {
+        host::TtyTerminal::Opening opened = host::TtyTerminal::open(std::move(tty.link));
+        if (opened.error != 0) return cannot_set_up(opened.error);
+        terminal = std::move(opened.terminal);
+    }
     const bool screen = terminal != nullptr;
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
 
 #include "host/signals.h"
 
@@ -22,14 +21,8 @@ int timeout_ms(EventLoop::Deadline until) {
 
 }  // namespace
 
-EventLoop::EventLoop(Tty* tty, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events)
-    : tty_(tty), decoder_(decoder), escape_delay_(escape_delay), events_(events) {}
-
-void EventLoop::typed_before_setup(int count, bool lf_was_cr, bool cr_was_lf) {
-    typed_before_ = count;
-    lf_was_cr_ = lf_was_cr;
-    cr_was_lf_ = cr_was_lf;
-}
+EventLoop::EventLoop(Link* link, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events)
+    : link_(link), decoder_(decoder), escape_delay_(escape_delay), events_(events) {}
 
 std::optional<console::KeyEvent> EventLoop::take_key() {
     check_escape();
@@ -41,7 +34,7 @@ std::optional<console::KeyEvent> EventLoop::take_key() {
 
 void EventLoop::drop_keys() {
     do keys_.clear();
-    while (poll_once(Clock::now(), -1).terminal_read);
+    while (poll_once(Clock::now(), -1).link_read);
     keys_.clear();
 }
 
@@ -67,38 +60,18 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
 }
 
 EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    const int tty_at = tty_ != nullptr ? static_cast<int>(count++) : -1;
-    if (tty_at >= 0) fds[tty_at] = {tty_->fd(), POLLIN, 0};
-    const int pipe_at = signals::pipe_fd() >= 0 ? static_cast<int>(count++) : -1;
-    if (pipe_at >= 0) fds[pipe_at] = {signals::pipe_fd(), POLLIN, 0};
-    const int input_at = input >= 0 ? static_cast<int>(count++) : -1;
-    if (input_at >= 0) fds[input_at] = {input, POLLIN, 0};
-    Ready ready;
-    const int n = ::poll(fds, count, timeout_ms(until));
+    const Readiness ready = wait_for_bytes(link_, signals::pipe_fd(), input, timeout_ms(until));
     looks_since_poll_ = 0;
-    if (n <= 0) return ready;
-    if (pipe_at >= 0 && (fds[pipe_at].revents & POLLIN) != 0) take_signals();
-    if (tty_at >= 0 && fds[tty_at].revents != 0) ready.terminal_read = read_terminal();
-    // At its end or in error the input is readable too: the read tells.
-    ready.input = input_at >= 0 && fds[input_at].revents != 0;
-    return ready;
+    if (ready.signals) take_signals();
+    return {ready.link && read_link(), ready.input};
 }
 
-bool EventLoop::read_terminal() {
+bool EventLoop::read_link() {
     char buffer[read_size];
-    const int n = tty_->read_some(buffer, read_size);
+    const int n = link_->read_some(buffer, read_size);
+    if (link_->take_size_change()) events_.resized();
     if (n < 0) events_.signal(SIGHUP);
     if (n <= 0) return false;
-    // Bytes typed before the set-up went through the modes found.
-    for (int i = 0; i < n && typed_before_ > 0; ++i, --typed_before_) {
-        if (buffer[i] == '\n' && lf_was_cr_) {
-            buffer[i] = '\r';
-        } else if (buffer[i] == '\r' && cr_was_lf_) {
-            buffer[i] = '\n';
-        }
-    }
     decoder_->feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
     // The escape delay runs from the last byte of a key begun.
     if (decoder_->has_partial()) last_byte_ = Clock::now();
@@ -129,7 +102,8 @@ void EventLoop::act_on_signals() {
     while (!signals_.empty()) {
         const int sig = signals_.front();
         signals_.erase(signals_.begin());
-        events_.signal(sig);
+        if (sig == SIGWINCH) events_.resized();
+        else events_.signal(sig);
     }
 }
 

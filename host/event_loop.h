@@ -7,16 +7,16 @@
 
 #include "console/screen_types.h"
 #include "host/key_decoder.h"
-#include "host/tty.h"
+#include "host/link.h"
 
 namespace host {
 
-// The one place the run waits. One poll over the terminal, the signals'
-// self-pipe and, while a line is read from it, standard input, up to one
-// deadline (the caller's, the end of a key sequence begun, the owner's own);
-// on readiness one read of the terminal, decoded into the one key queue.
-// Keys are waiting when that queue is not empty; the self-pipe is read only
-// when the poll finds it readable.
+// The one place the run waits: the key wait of host/link.h over the link, the
+// signals' self-pipe and, while a line is read from it, standard input, up to
+// one deadline (the caller's, the end of a key sequence begun, the owner's
+// own); the link's bytes decoded into the one key queue. Keys are waiting when
+// that queue is not empty; the self-pipe is read only when the wait finds it
+// readable.
 class EventLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,9 +26,12 @@ public:
     class Events {
     public:
         // A relayed signal other than SIGINT, which comes as Ctrl-Break in
-        // the key queue. An ending signal ends the run here; SIGHUP also
-        // stands for a terminal that has gone.
+        // the key queue, and SIGWINCH, which comes as resized(). An ending
+        // signal ends the run here; SIGHUP also stands for a link whose
+        // caller has gone.
         virtual void signal(int sig) = 0;
+        // The caller's window changed its size or asks to be drawn again.
+        virtual void resized() {}
         // The owner's own deadline, and what is done when it has passed.
         virtual Deadline due() const { return Deadline::max(); }
         virtual void on_due() {}
@@ -40,14 +43,9 @@ public:
     // What ended a wait.
     enum class Woken { key, input, deadline };
 
-    // Keys from `tty` decoded by `decoder` (neither without a terminal); a
+    // Keys from `link` decoded by `decoder` (neither without a terminal); a
     // key sequence begun counts as typed `escape_delay` after its last byte.
-    EventLoop(Tty* tty, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events);
-
-    // The first `count` bytes the terminal gives were typed under the modes
-    // found before its set-up: with `lf_was_cr` (ICRNL) an LF among them was a
-    // CR, with `cr_was_lf` (INLCR) a CR was an LF.
-    void typed_before_setup(int count, bool lf_was_cr, bool cr_was_lf);
+    EventLoop(Link* link, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events);
 
     bool keys_waiting() const { return !keys_.empty(); }
     // The oldest key waiting, none when none is; asks the system nothing.
@@ -73,15 +71,15 @@ public:
 
 private:
     struct Ready {
-        bool terminal_read = false;
+        bool link_read = false;
         bool input = false;
     };
     Ready poll_once(Deadline until, int input);
-    // One read of the terminal into the key queue; false when it brought none.
-    bool read_terminal();
+    // One read of the link into the key queue; false when it brought none.
+    bool read_link();
     void check_escape();
 
-    Tty* tty_;
+    Link* link_;
     KeyDecoder* decoder_;
     std::chrono::milliseconds escape_delay_;
     Events& events_;
@@ -90,9 +88,6 @@ private:
     Deadline last_byte_{};
     static constexpr int looks_between_polls = 64;
     int looks_since_poll_ = 0;
-    int typed_before_ = 0;
-    bool lf_was_cr_ = false;
-    bool cr_was_lf_ = false;
 };
 
 }  // namespace host

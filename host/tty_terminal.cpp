@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/ioctl.h>
-#include <termios.h>
 
 #include "host/escape_delay.h"
 #include "host/signals.h"
-#include "host/terminal_setup.h"
 
 namespace host {
 namespace {
@@ -18,18 +16,11 @@ constexpr auto refresh = std::chrono::microseconds(16667);
 // How long the hand-back may wait for a terminal that does not read.
 constexpr int release_timeout_ms = 200;
 
-struct Size {
-    int rows;
-    int columns;
-};
-
 // An unknown size counts as the full 80 x 25.
-Size size_of(const Tty& tty) {
-    int rows = 0;
-    int columns = 0;
-    tty.size(rows, columns);
-    if (rows <= 0 || columns <= 0) return {console::screen_rows, console::screen_columns};
-    return {rows, columns};
+Link::WindowSize size_of(const Link& link) {
+    const Link::WindowSize size = link.size();
+    if (size.rows <= 0 || size.columns <= 0) return {console::screen_rows, console::screen_columns};
+    return {size.rows, size.columns};
 }
 
 // The bytes `fd` holds for reading now; 0 where it cannot tell.
@@ -40,30 +31,23 @@ int bytes_ready(int fd) {
 
 }  // namespace
 
-TtyTerminal::Opening TtyTerminal::open() {
-    auto tty = std::make_unique<Tty>();
-    if (tty->fd() < 0) return {nullptr, tty->open_error()};
-    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(tty), escape_delay()));
-    const int fd = terminal->tty_->fd();
-    const runtime::OsResult set_up = setup_terminal(fd, terminal->renderer_.restore_bytes());
+TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link) {
+    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(link), escape_delay()));
+    const runtime::OsResult set_up = terminal->link_->set_up(terminal->renderer_.restore_bytes());
     if (set_up.failed()) return {nullptr, set_up.error};
-    // The bytes typed before went through the tty's input modes as found.
-    const tcflag_t found = input_modes_found();
-    terminal->loop_.typed_before_setup(bytes_ready(fd), (found & ICRNL) != 0 && (found & IGNCR) == 0,
-                                       (found & INLCR) != 0);
     signals::set_deferred(true);
     return {std::move(terminal), 0};
 }
 
-TtyTerminal::TtyTerminal(std::unique_ptr<Tty> tty, std::chrono::milliseconds escape_delay)
-    : tty_(std::move(tty)),
-      caps_(load_terminal_caps(tty_->fd())),
-      renderer_(caps_, size_of(*tty_).rows, size_of(*tty_).columns),
+TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, std::chrono::milliseconds escape_delay)
+    : link_(std::move(link)),
+      caps_(load_terminal_caps(link_->fd())),
+      renderer_(caps_, size_of(*link_).rows, size_of(*link_).columns),
       decoder_(caps_.keys, caps_.charset == Charset::utf8),
-      loop_(tty_.get(), &decoder_, escape_delay, *this) {}
+      loop_(link_.get(), &decoder_, escape_delay, *this) {}
 
 TtyTerminal::~TtyTerminal() {
-    restore_terminal();
+    link_->give_back();
     signals::set_deferred(false);
 }
 
@@ -129,9 +113,9 @@ void TtyTerminal::hand_back() {
     if (drawn_) {
         const std::string bytes = renderer_.release(pacer_.latest());
         std::string_view rest(bytes);
-        tty_->write_all(rest, -1, release_timeout_ms);
+        link_->write_all(rest, -1, release_timeout_ms);
     }
-    restore_terminal();
+    link_->give_back();
 }
 
 void TtyTerminal::draw(const console::Frame& frame) {
@@ -144,12 +128,12 @@ void TtyTerminal::draw(const console::Frame& frame) {
 
 void TtyTerminal::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        switch (tty_->write_all(bytes, signals::pipe_fd())) {
-        case Tty::WriteResult::done:
+        switch (link_->write_all(bytes, signals::pipe_fd())) {
+        case Link::WriteResult::done:
             return;
-        case Tty::WriteResult::gone:
+        case Link::WriteResult::gone:
             end_run(SIGHUP);
-        case Tty::WriteResult::interrupted:
+        case Link::WriteResult::interrupted:
             loop_.take_signals();
             break;
         }
@@ -161,14 +145,10 @@ void TtyTerminal::hold(bool reading) { loop_.wait(steady_clock::now() + refresh,
 void TtyTerminal::signal(int sig) {
     switch (sig) {
     case SIGCONT:
-        // Stopped by someone else (SIGSTOP): the modes may have been changed.
-        reassert_raw();
-        [[fallthrough]];
-    case SIGWINCH:
-        // Also at an unchanged size: the screen may have been drawn over (a
-        // re-attach, a message, a shell while stopped); a storm costs one
-        // repaint a refresh.
-        repaint_due_ = true;
+        // Stopped by someone else (SIGSTOP): the modes may have been changed,
+        // and the screen drawn over.
+        link_->set_up_again();
+        resized();
         break;
     case SIGTSTP:
         suspend();
@@ -177,6 +157,10 @@ void TtyTerminal::signal(int sig) {
         end_run(sig);
     }
 }
+
+// Also at an unchanged size: the screen may have been drawn over (a re-attach,
+// a message); a storm costs one repaint a refresh.
+void TtyTerminal::resized() { repaint_due_ = true; }
 
 EventLoop::Deadline TtyTerminal::due() const {
     return repaint_due_ ? last_repaint_ + refresh : EventLoop::Deadline::max();
@@ -187,7 +171,7 @@ void TtyTerminal::on_due() { repaint(); }
 void TtyTerminal::start_repaint() {
     repaint_due_ = false;
     last_repaint_ = steady_clock::now();
-    const Size size = size_of(*tty_);
+    const Link::WindowSize size = size_of(*link_);
     renderer_.resize(size.rows, size.columns);
     renderer_.invalidate();
 }
@@ -202,7 +186,7 @@ void TtyTerminal::repaint() {
 void TtyTerminal::suspend() {
     hand_back();
     signals::stop_process();
-    retake_terminal();
+    link_->take_again();
     loop_.take_signals();
     loop_.forget(SIGCONT);
     repaint();

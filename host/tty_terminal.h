@@ -10,25 +10,24 @@
 #include "host/pacing.h"
 #include "host/renderer.h"
 #include "host/terminal_caps.h"
-#include "host/tty.h"
+#include "host/link.h"
 
 namespace host {
 
-// The console shown on the controlling terminal and its keys read from it.
-// Which states are drawn, and which are held for a refresh, the Pacer
-// decides (host/pacing.h); keys, signals and every wait go through the
-// EventLoop (host/event_loop.h).
+// The console shown over a link (host/link.h: the terminal, or a caller's
+// socket) and its keys read from it. Which states are drawn, and which are
+// held for a refresh, the Pacer decides (host/pacing.h); keys, signals and
+// every wait go through the EventLoop (host/event_loop.h).
 class TtyTerminal final : public console::Terminal, private EventLoop::Events {
 public:
-    // The terminal (host/tty.h), or none when the process has none. Switches
-    // the tty to raw input, the signals taken over before (host/signals.h);
-    // draws nothing. When the terminal cannot be opened or set up, no terminal
-    // and the error, the terminal untouched.
+    // The console on `link`, set up for the run (a terminal's raw input), the
+    // signals taken over before (host/signals.h); draws nothing. When the link
+    // cannot be set up, no terminal and the error, the link untouched.
     struct Opening {
         std::unique_ptr<TtyTerminal> terminal;
         int error = 0;
     };
-    static Opening open();
+    static Opening open(std::unique_ptr<Link> link);
     ~TtyTerminal() override;
 
     void present(const console::Frame& frame, const console::Presentation& presentation) override;
@@ -38,7 +37,7 @@ public:
     void release(const console::Frame& frame) override;
 
 private:
-    TtyTerminal(std::unique_ptr<Tty> tty, std::chrono::milliseconds escape_delay);
+    TtyTerminal(std::unique_ptr<Link> link, std::chrono::milliseconds escape_delay);
 
     void draw(const console::Frame& frame);
     void write(std::string_view bytes);
@@ -46,6 +45,7 @@ private:
     // the hold.
     void hold(bool reading);
     void signal(int sig) override;
+    void resized() override;
     Deadline due() const override;
     void on_due() override;
     // The whole screen drawn again, as the terminal's size and content may
@@ -59,7 +59,7 @@ private:
     // there is none yet).
     void hand_back();
 
-    std::unique_ptr<Tty> tty_;
+    std::unique_ptr<Link> link_;
     TerminalCaps caps_;
     Renderer renderer_;
     KeyDecoder decoder_;
