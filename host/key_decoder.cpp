@@ -259,13 +259,16 @@ void KeyDecoder::take(unsigned char byte, std::deque<console::KeyEvent>& out) {
     case State::utf8: take_utf8(byte, out); return;
     default: take_in_sequence(byte, out); return;
     }
-    // A telnet client ends a line with CR NUL or CR LF: one Enter.
-    const bool line_end = after_cr_ && (byte == 0 || byte == '\n');
+    // A telnet client ends a line with CR NUL or CR LF: one Enter. In doorway
+    // mode a NUL begins a key.
+    const bool line_end = after_cr_ && ((byte == 0 && !doorway_) || byte == '\n');
     after_cr_ = byte == '\r';
     if (line_end) return;
     if (byte == esc) {
         state_ = State::escape;
         sequence_.assign(1, static_cast<char>(esc));
+    } else if (byte == 0 && doorway_) {
+        state_ = State::doorway_scan;
     } else if (byte == 0) {
         out.push_back(extended(scan::ctrl_2));
     } else if (byte == 127 && delete_is_127_) {
@@ -384,6 +387,10 @@ void KeyDecoder::take_in_sequence(unsigned char byte, std::deque<console::KeyEve
     case State::mouse:
         sequence_ += static_cast<char>(byte);
         if (sequence_.size() == mouse_report_size) reset();
+        return;
+    case State::doorway_scan:
+        reset();
+        if (console::known_scan(byte)) out.push_back(extended(byte));
         return;
     default: break;
     }

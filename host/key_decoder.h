@@ -39,6 +39,10 @@ namespace host {
 // The decoder takes no 8-bit C1 controls: a byte of 128 or more is a
 // character. The replies to the program's own questions are kept for
 // take_reply while they are expected; every other reply is dropped.
+//
+// In doorway mode a NUL and the byte after it are the PC's extended key of
+// that scan code (dropped when the keyboard table lacks it), also right after
+// a CR: CR NUL is no longer one Enter.
 class KeyDecoder {
 public:
     // `utf8`: the locale's character set is UTF-8 (else bytes >= 128 are
@@ -67,11 +71,15 @@ public:
     // The oldest reply kept, none when none is.
     std::optional<TerminalReply> take_reply();
 
+    // Doorway mode, from when the terminal has been switched to it.
+    void set_doorway(bool on) { doorway_ = on; }
+
 private:
     enum class State {
         ground, utf8, escape, escape_escape, csi, csi_bracket, ss3,
         string_start,   // Esc P or Esc X: a string, or Alt-P or Alt-X
         string, string_escape, mouse,
+        doorway_scan,   // a NUL in doorway mode: its scan code follows
     };
 
     void take(unsigned char byte, std::deque<console::KeyEvent>& out);
@@ -92,6 +100,7 @@ private:
     bool delete_is_127_ = false;  // the terminal's Delete key sends byte 127
     bool utf8_;
     bool after_cr_ = false;  // the last byte was a CR taken as Enter
+    bool doorway_ = false;
     int timeouts_ = 0;  // waits run out since the last byte
     std::array<bool, 2> expected_{};  // by Question
     std::deque<TerminalReply> replies_;

@@ -5,9 +5,10 @@
 //
 // Input: a flags byte (bit 0: UTF-8 locale; bits 1-2: the terminal's key
 // strings: xterm, the Linux console, none, or strings taken from the input;
-// bit 3: replies to both questions expected),
-// then chunks, each a header byte (bits 0-4: length; bit 6: the wait runs out
-// once after it, bit 7: as often as a reply waits) and its bytes.
+// bit 3: replies to both questions expected; bit 4: doorway mode), then
+// chunks, each a header byte (bits 0-4: length; bit 5: doorway mode switched
+// after it; bit 6: the wait runs out once after it, bit 7: as often as a
+// reply waits) and its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decoder.expect(host::Question::device_attributes);
         decoder.expect(host::Question::palette_colour);
     }
+    bool doorway = flags & 16;
+    decoder.set_doorway(doorway);
 
     std::deque<KeyEvent> keys;
     std::size_t fed = 0;
@@ -88,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string chunk = input.bytes(header & 0x1F);
         decoder.feed(chunk, keys);
         fed += chunk.size();
+        if (header & 0x20) decoder.set_doorway(doorway = !doorway);
         if (header & 0x40) decoder.timeout(keys);
         if (header & 0x80) {
             wait_out(decoder, keys);

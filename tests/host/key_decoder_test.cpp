@@ -45,6 +45,7 @@ struct Case {
     std::vector<std::string_view> input;  // the reads, in order
     std::vector<KeyEvent> keys;
     bool utf8 = true;
+    bool doorway = false;
 };
 
 const Case cases[] = {
@@ -170,6 +171,32 @@ const Case cases[] = {
     {"what comes after that is typed", &xterm, {"\033]0;ti", reply_gone, "tle\a"},
      {ch('t'), ch('l'), ch('e'), ch(7)}},
     {"a mouse report cut off by its wait", &xterm, {"\033[M !", reply_gone, "x"}, {ch('x')}},
+
+    // Doorway mode: NUL and the PC's scan code.
+    {"doorway: Ctrl-Left, Ctrl-Right, Ctrl-End", &syncterm, {std::string_view("\0\x73\0\x74\0\x75", 6)},
+     {ext(115), ext(116), ext(117)}, true, true},
+    {"doorway: Insert, Del, Home, End, PgUp, PgDn", &syncterm,
+     {std::string_view("\0\x52\0\x53\0\x47\0\x4f\0\x49\0\x51", 12)},
+     {ext(82), ext(83), ext(71), ext(79), ext(73), ext(81)}, true, true},
+    {"doorway: arrows, Shift-Tab, Ctrl-2", &syncterm,
+     {std::string_view("\0\x48\0\x50\0\x4b\0\x4d\0\x0f\0\x03", 12)},
+     {ext(72), ext(80), ext(75), ext(77), ext(15), ext(3)}, true, true},
+    {"doorway: F1, F10, F11, F12, Shift-F1, Alt-F12", &syncterm,
+     {std::string_view("\0\x3b\0\x44\0\x85\0\x86\0\x54\0\x8c", 12)},
+     {ext(59), ext(68), ext(133), ext(134), ext(84), ext(140)}, true, true},
+    {"doorway: Alt-Q, Alt-M, Alt-1, Alt-equals", &syncterm, {std::string_view("\0\x10\0\x32\0\x78\0\x83", 8)},
+     {ext(16), ext(50), ext(120), ext(131)}, true, true},
+    {"doorway: CR NUL is Enter, then the key", &syncterm, {std::string_view("\r\0\x47", 3)}, {ch(13), ext(71)},
+     true, true},
+    {"outside doorway mode CR NUL is one Enter", &syncterm, {std::string_view("\r\0\x47", 3)}, {ch(13), ch('G')}},
+    {"doorway: CR LF is still one Enter", &syncterm, {"\r\na"}, {ch(13), ch('a')}, true, true},
+    {"doorway: scan codes the table lacks are dropped", &syncterm,
+     {std::string_view("\0\x01\0\0\0\x1b\0\xffx", 9)}, {ch('x')}, true, true},
+    {"doorway: the pair split over reads", &syncterm, {std::string_view("\0", 1), "\x47"}, {ext(71)}, true, true},
+    {"doorway: a NUL cut off by the wait is dropped", &syncterm, {std::string_view("\0", 1), pause, "G"},
+     {ch('G')}, true, true},
+    {"doorway: typed keys and sequences as before", &syncterm, {"a\033[A\177\b"},
+     {ch('a'), ext(72), ext(83), ch(8)}, true, true},
 };
 
 std::string show(const std::vector<KeyEvent>& keys) {
@@ -188,6 +215,7 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::KeyDecoder decoder(*c.terminal, c.utf8);
+        decoder.set_doorway(c.doorway);
         std::deque<KeyEvent> out;
         for (const std::string_view read : c.input) {
             if (read == pause) {
