@@ -3,6 +3,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "apply/command_line.h"
 #include "apply/program.h"
@@ -22,8 +25,28 @@ int cannot_set_up(int error) {
     return 2;
 }
 
+// What --help and --version print: status 0, or 2 when standard output cannot take it.
+int print(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+    std::perror("apply: standard output");
+    return 2;
+}
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "apply: %s\n%s\n", why.c_str(), std::string(apply::try_help).c_str());
+    return 2;
+}
+
 int run_apply(int argc, char* argv[]) {
-    if (const std::optional<int> status = apply::answer_command_line(argc, argv)) return *status;
+    const std::span<char*> arguments = argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<char*>();
+    const apply::CommandLine command_line = apply::parse_command_line(arguments);
+    switch (command_line.action) {
+    case apply::CommandLine::Action::help: return print(apply::usage_text());
+    case apply::CommandLine::Action::version: return print(apply::version_text());
+    case apply::CommandLine::Action::refuse: return refuse(command_line.refusal);
+    case apply::CommandLine::Action::door_info:
+    case apply::CommandLine::Action::run: break;
+    }
     // What gives the terminal back at every ending comes before the terminal is
     // touched, and is given back after the last line on standard error.
     const host::signals::TakenOver taken_over;
