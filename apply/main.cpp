@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -6,10 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "apply/command_line.h"
+#include "apply/drop_file.h"
 #include "apply/program.h"
 #include "console/wiring.h"
+#include "host/door_link.h"
+#include "host/door_settings.h"
 #include "host/headless_terminal.h"
 #include "host/posix_file_system.h"
 #include "host/redirection.h"
@@ -37,8 +42,79 @@ int refuse(const std::string& why) {
     return 2;
 }
 
+// A door that cannot start: one line naming what is wrong, status 2.
+int door_refused(const std::string& line) {
+    std::fprintf(stderr, "apply: %s\n", line.c_str());
+    return 2;
+}
+
+std::string drop_file_read_error(int error) {
+    if (error == EINVAL) return "not a regular file";
+    if (error == EFBIG) return "too large for a drop file";
+    return std::strerror(error);
+}
+
+// Door mode's start, before the terminal is touched: the drop file read, the
+// caller's link probed. A status instead when the door cannot start.
+std::variant<host::DoorSettings, int> start_door(const apply::CommandLine& line,
+                                                 std::optional<apply::DropFile>& drop) {
+    const std::string path = line.dropfile ? apply::printable(*line.dropfile) : "";
+    if (line.dropfile) {
+        const host::FileBytes file = host::read_drop_file(*line.dropfile);
+        if (file.error != 0) return door_refused(path + ": " + drop_file_read_error(file.error));
+        auto parsed = apply::parse_drop_file(file.bytes, *line.dropfile);
+        if (const apply::DropFileError* error = std::get_if<apply::DropFileError>(&parsed)) {
+            return door_refused(path + ": line " + std::to_string(error->line) + ": " + error->what);
+        }
+        drop = std::get<apply::DropFile>(parsed);
+    }
+    const int handle = line.socket ? *line.socket : drop->handle;
+    const host::DoorLinkProbe probe = host::probe_door_link(handle);
+    if (!probe.link) {
+        const std::string named = line.socket ? "--socket " + std::to_string(handle)
+                                              : path + ": line 2: the handle " + std::to_string(handle);
+        return door_refused(named + " " + probe.problem);
+    }
+    host::DoorSettings door;
+    door.link = *probe.link;
+    const bool decoded = line.telnet == apply::TelnetChoice::automatic && drop && drop->telnet_decoded;
+    door.telnet = door.link.kind == host::DoorLink::Kind::socket && line.telnet != apply::TelnetChoice::off && !decoded;
+    door.utf8 = line.utf8;
+    door.idle_seconds = line.idle_seconds.value_or(door.idle_seconds);
+    if (drop) {
+        door.time_left_seconds = drop->time_left_seconds;
+        door.rows = drop->rows;
+        door.line_rate = drop->line_rate;
+        door.node = drop->node;
+        door.alias = drop->alias;
+    }
+    return door;
+}
+
+// --door-info: one name=value a line, each value printable.
+std::string door_info(const host::DoorSettings& door, const std::optional<apply::DropFile>& drop) {
+    const auto number = [](const std::optional<int>& value) { return value ? std::to_string(*value) : "none"; };
+    const bool socket = door.link.kind == host::DoorLink::Kind::socket;
+    std::string info;
+    info += std::string("format=") + (drop ? apply::format_name(drop->format) : "none") + "\n";
+    info += std::string("link=") + (socket ? "socket" : "terminal") +
+            (door.link.fd >= 0 ? " " + std::to_string(door.link.fd) : "") + "\n";
+    info += std::string("telnet=") + (door.telnet ? "on" : "off") + "\n";
+    info += std::string("utf8=") + (door.utf8 ? "on" : "off") + "\n";
+    info += "idle=" + std::to_string(door.idle_seconds) + "\n";
+    info += "time-left=" + number(door.time_left_seconds) + "\n";
+    info += "rows=" + std::to_string(door.rows) + "\n";
+    info += "line-rate=" + std::to_string(door.line_rate) + "\n";
+    info += "node=" + number(door.node) + "\n";
+    info += "real-name=" + (drop ? apply::printable(drop->real_name) : "") + "\n";
+    info += "alias=" + apply::printable(door.alias) + "\n";
+    info += std::string("emulation=") + apply::emulation_name(drop ? drop->emulation : apply::DropFile::Emulation::unknown) + "\n";
+    return info;
+}
+
 int run_apply(int argc, char* argv[]) {
-    const std::span<char*> arguments = argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<char*>();
+    const std::span<char*> arguments =
+        argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<char*>();
     const apply::CommandLine command_line = apply::parse_command_line(arguments);
     switch (command_line.action) {
     case apply::CommandLine::Action::help: return print(apply::usage_text());
@@ -46,6 +122,16 @@ int run_apply(int argc, char* argv[]) {
     case apply::CommandLine::Action::refuse: return refuse(command_line.refusal);
     case apply::CommandLine::Action::door_info:
     case apply::CommandLine::Action::run: break;
+    }
+    // Door mode: what the board hands over, checked before the terminal is touched.
+    std::optional<host::DoorSettings> door;
+    if (command_line.door_mode()) {
+        std::optional<apply::DropFile> drop;
+        auto started = start_door(command_line, drop);
+        if (const int* status = std::get_if<int>(&started)) return *status;
+        door = std::get<host::DoorSettings>(started);
+        if (command_line.action == apply::CommandLine::Action::door_info) return print(door_info(*door, drop));
+        host::close_inherited_descriptors(door->link.fd);
     }
     // What gives the terminal back at every ending comes before the terminal is
     // touched, and is given back after the last line on standard error.
