@@ -3,7 +3,8 @@
 #
 #   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz,
 #                                                 share/doc/apply/{copyright,changelog.gz,README.md},
-#                                                 share/doc/apply/examples/apply-door
+#                                                 share/doc/apply/{doors.md,examples/apply-door},
+#                                                 share/doc/apply/examples/systemd/apply-form{.socket,@.service}
 #   cmake --build <build> --target package        apply_<version>_<arch>.deb
 #   cmake --build <build> --target doc_pictures   doc/title-screen.svg, doc/form.svg
 
@@ -48,6 +49,11 @@ install(FILES ${apply_changelog_installed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The user's README, and the door script that the manual and the README show.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/doc/apply-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The door under each board, and the systemd units that offer the form on a
+# telnet port: examples, not enabled.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/doors.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/systemd/apply-form.socket ${PROJECT_SOURCE_DIR}/doc/systemd/apply-form@.service
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/systemd)
 
 # The copyright file in Debian's machine-readable form, made from LICENSE: its
 # copyright line and, indented, the permission text below it.

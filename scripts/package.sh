@@ -15,7 +15,8 @@ rm -rf "$staging"
 DESTDIR="$staging" cmake --install "$build" >/dev/null
 prefix="$staging/usr/local"
 for file in bin/apply share/man/man1/apply.1.gz share/doc/apply/copyright share/doc/apply/changelog.gz \
-            share/doc/apply/README.md share/doc/apply/examples/apply-door; do
+            share/doc/apply/README.md share/doc/apply/doors.md share/doc/apply/examples/apply-door \
+            share/doc/apply/examples/systemd/apply-form.socket share/doc/apply/examples/systemd/apply-form@.service; do
   [ -f "$prefix/$file" ] || { echo "cmake --install left out $file" >&2; exit 1; }
 done
 echo "installed into $staging: $("$prefix/bin/apply" --version | head -n 1)"

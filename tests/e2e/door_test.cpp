@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "e2e/stage_helpers.h"
+#include "support/board_drop_files.h"
 
 // The door for callers: the real binary through doc/apply-door, the bwrap
 // command that the README shows. The run as root (as in CI) is the hard
@@ -51,6 +54,43 @@ std::string typed_name(const fs::path& path) {
     return name;
 }
 
+// The folders the door made for its runs, and the lines of its log.
+std::vector<fs::path> run_folders(const fs::path& door) {
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(door)) {
+        if (entry.is_directory()) runs.push_back(entry.path());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs;
+}
+
+std::vector<std::string> log_lines(const fs::path& door) {
+    std::istringstream log(read_file(door / "door.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
+// One caller through the door: the name typed, then the answers; the status.
+std::optional<Ending> call(const fs::path& door, const std::vector<std::string>& door_options, const std::string& name,
+                           std::string* screen = nullptr) {
+    Options options;
+    options.binary = door_command.string();
+    options.arguments = {door.string()};
+    options.arguments.insert(options.arguments.end(), door_options.begin(), door_options.end());
+    // The command runs `apply` as found on the PATH: this build's.
+    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+    Session s(options);
+    if (!reach_prompt(s)) {
+        ADD_FAILURE() << s.screen().text();
+        return std::nullopt;
+    }
+    s.send(name + "\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    if (screen != nullptr) *screen = s.screen().text();
+    return end;
+}
+
 struct DoorCase {
     const char* case_name;
     const char* name;  // "{folder}" stands for the test's folder
@@ -59,7 +99,7 @@ struct DoorCase {
 
 std::ostream& operator<<(std::ostream& out, const DoorCase& c) { return out << c.name; }
 
-class Door : public ::testing::TestWithParam<DoorCase> {
+class Sandboxed : public ::testing::Test {
 protected:
     void SetUp() override {
         if (sandbox_refusal().empty()) return;
@@ -69,6 +109,8 @@ protected:
                      << sandbox_refusal();
     }
 };
+
+class Door : public Sandboxed, public ::testing::WithParamInterface<DoorCase> {};
 
 TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
     const DoorCase& c = GetParam();
@@ -98,11 +140,17 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
     const VtScreen& v = s.screen();
     if (c.error == nullptr) {
         EXPECT_TRUE(end->exited(0)) << end->describe() << "\n" << v.text();
-        EXPECT_EQ(dir.files(), (std::vector<std::string>{"other/BBS.CFG", "srv/door/BOARD.APP"})) << v.text();
-        EXPECT_EQ(read_file(door_folder / "BOARD.APP"), letter);
+        const std::vector<fs::path> runs = run_folders(door_folder);
+        ASSERT_EQ(runs.size(), 1u) << v.text();
+        const std::string run = fs::relative(runs[0], dir.path()).string();
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"other/BBS.CFG", run + "/BOARD.APP", "srv/door/door.log"}))
+            << v.text();
+        EXPECT_EQ(read_file(runs[0] / "BOARD.APP"), letter);
         struct stat st {};
-        ASSERT_EQ(::stat((door_folder / "BOARD.APP").c_str(), &st), 0);
+        ASSERT_EQ(::stat((runs[0] / "BOARD.APP").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(::stat(runs[0].c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
         // The caller is told the letter's name, and nothing of the host's folders.
         EXPECT_EQ(v.row_text(23), "apply: letter written to BOARD.APP") << v.text();
         EXPECT_EQ(s.output().find(door_folder.string()), std::string::npos);
@@ -110,7 +158,11 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
         EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << v.text();
         EXPECT_EQ(v.span(11, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
             << v.text();
-        EXPECT_EQ(dir.files(), std::vector<std::string>{"other/BBS.CFG"}) << v.text();
+        // The run's folder, left empty, is gone; the log says why there is no letter.
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"other/BBS.CFG", "srv/door/door.log"})) << v.text();
+        const std::vector<std::string> log = log_lines(door_folder);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("\tstatus=2\tletter=none: an error report"), std::string::npos) << log[0];
     }
     EXPECT_EQ(read_file(dir / "other" / "BBS.CFG"), "the BBS's own settings");
     // Removed when it escaped, so that the next run starts clean.
@@ -139,29 +191,101 @@ INSTANTIATE_TEST_SUITE_P(
                       DoorCase{"PrinterName", "PRN", "24"}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
-// Called with no folder, or two, the script says how to call it, and only that.
-TEST(DoorScript, WithoutOneFolderSaysItsUsage) {
-    for (const std::string arguments : {"", " /srv/a /srv/b"}) {
-        FILE* out = popen((door_command.string() + arguments + " 2>&1").c_str(), "r");
-        ASSERT_NE(out, nullptr);
-        std::string said;
-        char chunk[256];
-        while (std::fgets(chunk, sizeof chunk, out) != nullptr) said += chunk;
-        const int status = pclose(out);
-        EXPECT_EQ(said, "usage: apply-door FOLDER\n") << arguments;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;
-    }
+// What the script says, and its status.
+std::pair<std::string, int> script_says(const std::string& command) {
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    if (out == nullptr) return {"popen failed", -1};
+    std::string said;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, out) != nullptr) said += chunk;
+    const int status = pclose(out);
+    return {said, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// The README shows the command that these tests run, line for line.
-TEST(DoorDocumentation, TheReadmeShowsTheTestedCommand) {
+// Called without a folder, or with one it cannot use, the script says so and starts nothing.
+TEST(DoorScript, RefusesWhatItCannotUse) {
+    TemporaryFolder dir;
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    // Root may write anywhere: the door's user is someone else.
+    const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), static_cast<gid_t>(-1)), 0);
+    const std::string script = door_command.string();
+    std::string user = script_says(as_user + "id -un").first;
+    user.pop_back();
+    const std::pair<std::string, std::string> cases[] = {
+        {script, "usage: apply-door FOLDER [APPLY-OPTION]...\n"},
+        {script + " /srv/no-such-folder", "apply-door: /srv/no-such-folder: no such folder\n"},
+        {script + " " + (dir / "x").string() + " --socket 3", "apply-door: " + (dir / "x").string() + ": no such folder\n"},
+        {as_user + script + " " + (dir / "locked").string(),
+         "apply-door: " + (dir / "locked").string() + ": " + user + " may not write in this folder\n"},
+    };
+    for (const auto& [command, said] : cases) {
+        const auto [out, status] = script_says(command);
+        EXPECT_EQ(out, said) << command;
+        EXPECT_EQ(status, 2) << command;
+    }
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"locked"});
+}
+
+// Each caller's folder is their own: two who type the same name leave two
+// letters, and the log has a line for each run, what the drop file says of
+// the caller among it, control bytes escaped.
+using DoorRuns = Sandboxed;
+
+TEST_F(DoorRuns, TwoCallersOfTheSameNameLeaveTwoLettersAndALineEach) {
+    TemporaryFolder dir;
+    const fs::path door = dir / "door";
+    fs::create_directory(door);
+    write_file(dir / "door32.sys", testing_support::lines({"2", "-1", "57600", "ENiGMA-BBS 0.0.14", "4", "Ann Example",
+                                                           "ann\x1b[31m", "10", "546", "1", "3"},
+                                                          "\r\n"));
+    const std::optional<Ending> first = call(door, {}, "board.app");
+    const std::optional<Ending> second = call(door, {"--dropfile", (dir / "door32.sys").string()}, "board.app");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->exited(0)) << first->describe();
+    EXPECT_TRUE(second->exited(0)) << second->describe();
+    const std::vector<fs::path> runs = run_folders(door);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const fs::path& run : runs) EXPECT_EQ(read_file(run / "BOARD.APP"), letter) << run;
+    const std::vector<std::string> log = log_lines(door);
+    ASSERT_EQ(log.size(), 2u);
+    // The drop file's node names the second run's folder; the first has the script's process id.
+    EXPECT_NE(runs[0].filename().string().find("-node3-") == std::string::npos,
+              runs[1].filename().string().find("-node3-") == std::string::npos);
+    for (const std::string& line : log) {
+        EXPECT_TRUE(line.find("\tstatus=0\tletter=" + door.string() + "/") != std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with("/BOARD.APP\talias=") || line.ends_with("/BOARD.APP\talias=ann\\033[31m")) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
+    EXPECT_NE(log[1].find("\tnode=3\t"), std::string::npos) << log[1];
+    EXPECT_NE(log[0].find("\tnode=none\t"), std::string::npos) << log[0];
+}
+
+// A caller who ends at the prompt leaves no letter and no folder; the log says why.
+TEST_F(DoorRuns, ARunWithoutALetterIsLoggedWithWhy) {
+    TemporaryFolder dir;
+    const fs::path door = dir / "door";
+    fs::create_directory(door);
+    const std::optional<Ending> end = call(door, {}, "");
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited(1)) << end->describe();
+    EXPECT_TRUE(run_folders(door).empty());
+    const std::vector<std::string> log = log_lines(door);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("\tstatus=1\tletter=none: the caller chose to end\t"), std::string::npos) << log[0];
+}
+
+// doc/doors.md shows the script that these tests run, line for line, and the README points there.
+TEST(DoorDocumentation, TheDoorsDocumentShowsTheTestedScript) {
     std::istringstream script(read_file(door_command));
     ASSERT_FALSE(script.str().empty()) << "no " << door_command;
     std::string shown;
     for (std::string line; std::getline(script, line);) shown += (line.empty() ? "" : "    " + line) + "\n";
-    EXPECT_NE(read_file(source_root / "README.md").find(shown), std::string::npos)
-        << "README.md does not show " << door_command << " as it is:\n"
+    EXPECT_NE(read_file(source_root / "doc" / "doors.md").find(shown), std::string::npos)
+        << "doc/doors.md does not show " << door_command << " as it is:\n"
         << shown;
+    EXPECT_NE(read_file(source_root / "README.md").find("[doc/doors.md](doc/doors.md)"), std::string::npos);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ wait_for() {
 # screen, the file name and the sixteen answers; the letter lands in `folder`.
 fill_in() {
   local command=$1 folder=$2
-  rm -f "$folder/BOARD.APP" "$work/status"
+  # shellcheck disable=SC2086 # the folder may be a pattern (the door's runs)
+  rm -f $folder/BOARD.APP "$work/status"
   tmux -L "$socket" new-session -d -s readme -x 80 -y 25 -c "$clone" \
     "$command; echo \$? >$work/status; sleep 600"
   if ! wait_for "Quorvane Application" 600; then
@@ -80,7 +81,7 @@ fill_in() {
       done
       for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
       [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "$command: status $(cat "$work/status" 2>/dev/null)"
-      [ -f "$folder/BOARD.APP" ] || fail "$command: no letter in $folder"
+      compgen -G "$folder/BOARD.APP" >/dev/null || fail "$command: no letter in $folder"
       pane_shows "apply: letter written to BOARD.APP" || fail "$command: not told where the letter went"
     fi
   fi
@@ -92,7 +93,7 @@ run() {
   echo "== $command"
   case "$command" in
     scripts/run.sh | build/apply/apply) fill_in "$command" "$clone" ;;
-    "runuser -u apply-door -- /usr/local/bin/apply-door /srv/apply") fill_in "$command" /srv/apply ;;
+    "runuser -u apply-door -- /usr/local/bin/apply-door /srv/apply") fill_in "$command" "/srv/apply/*" ;;
     *)
       local status=0
       setsid --wait bash -c "$command" </dev/null >"$work/out" 2>&1 || status=$?
@@ -109,6 +110,10 @@ lines=$(wc -l <"$readme")
 [ "$lines" -lt 200 ] || fail "README.md has $lines lines, 200 or more"
 
 for command in "${commands[@]}"; do run "$command"; done
+# The door's set-up may be run again.
+for command in "${commands[@]}"; do
+  case "$command" in *apply-door*) [[ $command == runuser* ]] || run "$command" ;; esac
+done
 
 # What the package installed: the door script among its files, and every
 # installed path that the manual names.
