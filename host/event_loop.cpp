@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -62,7 +61,6 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
 EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
     const Readiness ready = wait_for_bytes(link_, signals::pipe_fd(), input, timeout_ms(until));
     looks_since_poll_ = 0;
-    if (ready.signals) take_signals();
     return {ready.link && read_link(), ready.input};
 }
 
@@ -86,27 +84,14 @@ void EventLoop::check_escape() {
     }
 }
 
-void EventLoop::take_signals() {
-    for (const int sig : signals::take_pending()) {
-        if (sig == SIGINT) {
-            keys_.push_back(console::ctrl_break_key);
-        } else if (signals::is_event(sig)) {
-            signals_.push_back(sig);
-        } else {
-            events_.signal(sig);
-        }
+void EventLoop::relayed(int sig) {
+    if (sig == SIGINT) {
+        keys_.push_back(console::ctrl_break_key);
+    } else if (sig == SIGWINCH) {
+        events_.resized();
+    } else {
+        events_.signal(sig);
     }
 }
-
-void EventLoop::act_on_signals() {
-    while (!signals_.empty()) {
-        const int sig = signals_.front();
-        signals_.erase(signals_.begin());
-        if (sig == SIGWINCH) events_.resized();
-        else events_.signal(sig);
-    }
-}
-
-void EventLoop::forget(int sig) { std::erase(signals_, sig); }
 
 }  // namespace host

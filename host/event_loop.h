@@ -3,11 +3,11 @@
 #include <chrono>
 #include <deque>
 #include <optional>
-#include <vector>
 
 #include "console/screen_types.h"
 #include "host/key_decoder.h"
 #include "host/link.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -17,7 +17,7 @@ namespace host {
 // own); the link's bytes decoded into the one key queue. Keys are waiting when
 // that queue is not empty; the self-pipe is read only when the wait finds it
 // readable.
-class EventLoop {
+class EventLoop : private signals::Receiver {
 public:
     using Clock = std::chrono::steady_clock;
     using Deadline = Clock::time_point;
@@ -61,19 +61,19 @@ public:
     // with `for_keys`, a key is waiting. Acts on signals meanwhile.
     Woken wait(Deadline deadline, int input, bool for_keys);
 
-    // Takes the relayed signals in without acting on the events, for a write
-    // that the self-pipe interrupted; an ending signal ends the run at once.
-    void take_signals();
-    // Acts on the events taken in.
-    void act_on_signals();
-    // Forgets an event taken in and not yet acted on.
-    void forget(int sig);
+    // Acts on the signals noted (host/signals.h): SIGINT as Ctrl-Break in
+    // the key queue, SIGWINCH as resized(), the rest through signal().
+    void act_on_signals() { signals::deliver(*this); }
+    // Acts on an ending signal noted, leaving the events for later: for a
+    // write that the self-pipe interrupted, and before the run's own end.
+    void act_on_endings() { signals::deliver(*this, signals::Deliver::endings); }
 
 private:
     struct Ready {
         bool link_read = false;
         bool input = false;
     };
+    void relayed(int sig) override;
     Ready poll_once(Deadline until, int input);
     // One read of the link into the key queue; false when it brought none.
     bool read_link();
@@ -84,7 +84,6 @@ private:
     std::chrono::milliseconds escape_delay_;
     Events& events_;
     std::deque<console::KeyEvent> keys_;
-    std::vector<int> signals_;
     Deadline last_byte_{};
     static constexpr int looks_between_polls = 64;
     int looks_since_poll_ = 0;

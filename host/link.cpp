@@ -41,11 +41,10 @@ Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeo
         return static_cast<int>(count++);
     };
     const int link_at = add(link != nullptr ? link->fd() : -1);
-    const int pipe_at = add(signal_pipe);
+    add(signal_pipe);
     const int input_at = add(input);
     Readiness ready;
     if (::poll(fds, count, timeout_ms) <= 0) return ready;
-    ready.signals = pipe_at >= 0 && (fds[pipe_at].revents & POLLIN) != 0;
     // At its end or in error a descriptor is readable too: the read tells.
     ready.link = link_at >= 0 && fds[link_at].revents != 0;
     ready.input = input_at >= 0 && fds[input_at].revents != 0;

@@ -48,8 +48,10 @@ public:
     virtual bool take_size_change() = 0;
 
     // The link set up for the run (a terminal's raw input), `restore_bytes`
-    // kept to undo what the program's output sets, at every ending. Fails
-    // (errno) with nothing changed.
+    // kept to undo what the program's output sets, at every ending. An ending
+    // by a signal gives it back through restore_terminal (signals::end_by,
+    // from a handler too), so what give_back undoes is registered there
+    // (host/terminal_setup.h). Fails (errno) with nothing changed.
     virtual runtime::OsResult set_up(std::string_view restore_bytes) = 0;
     // The restore bytes written and the set-up undone; once after each set-up.
     virtual void give_back() = 0;
@@ -74,12 +76,12 @@ public:
 // and the echo's write.
 struct Readiness {
     bool link = false;
-    bool signals = false;
     bool input = false;
 };
 // Waits up to `timeout_ms` (-1 for ever) for `link` (none without one), the
 // signal pipe and `input` (each when not -1); nothing is ready when the time
-// ran out or a signal ended the wait.
+// ran out or a signal ended the wait. A signal's news is the caller's to take
+// (host/signals.h).
 Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeout_ms);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/signals.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -12,7 +13,8 @@
 namespace host::signals {
 namespace {
 
-constexpr int events[] = {SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+// In the order deliver hands them over.
+constexpr int events[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int endings[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
                            SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGTRAP, SIGSTKFLT, SIGPWR};
 constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -27,52 +29,86 @@ std::array<bool, max_signal> taken{};
 int pipe_ends[2] = {-1, -1};
 timer_t watchdog_timer{};
 bool watchdog_made = false;
-volatile sig_atomic_t deferred = 0;
-// Holds on the letter (hold_endings) not yet released.
-volatile sig_atomic_t held = 0;
-// A BlockingCall runs, and has run for longer than overdue_after.
-volatile sig_atomic_t in_call = 0;
-volatile sig_atomic_t overdue = 0;
-// An ending signal that arrived and was not yet handed to the loop.
-volatile sig_atomic_t waiting_ending = 0;
-// It was taken from the self-pipe while the letter was held.
-volatile sig_atomic_t set_aside = 0;
 
-bool ending_acts_now() { return overdue != 0 || (deferred == 0 && held == 0); }
+// What the handlers share with the rest of the run, all of it here; each is a
+// lock-free atomic, which a handler may read and write.
+//
+// An ending signal acts in its handler when no loop takes the signals and no
+// letter is held, or when a BlockingCall is overdue (ending_acts_now);
+// otherwise it is noted in `ending` and waits: for the loop's deliver, for
+// the last letter hold or the end of the loop's taking (which act on it then
+// when no loop will), or for the watchdog (which acts on it once the call is
+// overdue). An event is noted in `noted` for the loop's deliver, once however
+// often it came. `woken` says a byte is in the self-pipe, or is about to be.
+struct Shared {
+    // A LoopTakesSignals lives.
+    std::atomic<bool> loop_takes{false};
+    // EndingsHeld alive.
+    std::atomic<int> letter_holds{0};
+    // A BlockingCall runs, and has run for longer than overdue_after.
+    std::atomic<bool> in_call{false};
+    std::atomic<bool> overdue{false};
+    // The first ending signal noted and not yet delivered; 0 for none.
+    std::atomic<int> ending{0};
+    // The events noted and not yet delivered, in the order delivered.
+    std::array<std::atomic<bool>, std::size(events)> noted{};
+    std::atomic<bool> woken{false};
+};
+Shared shared;
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the handlers read and write the shared state");
 
-void put_in_pipe(int sig) {
-    const unsigned char byte = static_cast<unsigned char>(sig);
+bool ending_acts_now() { return shared.overdue || (!shared.loop_takes && shared.letter_holds == 0); }
+
+std::size_t event_index(int sig) {
+    std::size_t i = 0;
+    while (i < std::size(events) && events[i] != sig) ++i;
+    return i;
+}
+
+// One byte in the pipe however many signals come before the loop looks.
+void wake() {
+    if (shared.woken.exchange(true)) return;
+    const unsigned char byte = 1;
     [[maybe_unused]] const ssize_t n = write(pipe_ends[1], &byte, 1);
 }
 
-// A stop that no event loop takes (the start-up, the end, no terminal): the
+void empty_pipe() {
+    unsigned char buffer[64];
+    while (read(pipe_ends[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+// A stop that no loop takes (the start-up, the end, no terminal): the
 // terminal given back, the stop, and the terminal taken again if it was set up.
 void stop_here() {
-    const int saved = errno;
     const bool was_set_up = restore_terminal();
     stop_process();
     if (was_set_up) retake_terminal();
-    errno = saved;
 }
 
 void relay(int sig) {
-    if (sig == SIGTSTP && deferred == 0) {
-        stop_here();
-        return;
-    }
-    if (!is_event(sig) && ending_acts_now()) end_by(sig);
     const int saved = errno;
-    put_in_pipe(sig);
-    if (!is_event(sig)) waiting_ending = sig;
+    if (sig == SIGTSTP && !shared.loop_takes) {
+        stop_here();
+    } else if (is_event(sig)) {
+        shared.noted[event_index(sig)] = true;
+        wake();
+    } else {
+        if (ending_acts_now()) end_by(sig);
+        int none = 0;
+        shared.ending.compare_exchange_strong(none, sig);
+        wake();
+    }
     errno = saved;
 }
 
 // Fires when a BlockingCall has run for overdue_after; a SIGURG from
 // anywhere else does nothing, as its default.
 void watchdog(int, siginfo_t* info, void*) {
-    if (info->si_code != SI_TIMER || in_call == 0) return;
-    overdue = 1;
-    if (waiting_ending != 0) end_by(waiting_ending);
+    if (info->si_code != SI_TIMER || !shared.in_call) return;
+    shared.overdue = true;
+    if (const int sig = shared.ending; sig != 0) end_by(sig);
 }
 
 // A fault returns to the failing instruction, which faults again under the
@@ -183,58 +219,52 @@ bool is_event(int sig) {
     return false;
 }
 
-std::vector<int> take_pending() {
-    std::vector<int> pending;
-    if (pipe_ends[0] < 0) return pending;
-    if (held == 0) waiting_ending = 0;
-    unsigned char buffer[64];
-    ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            const int sig = buffer[i];
-            if (held != 0 && !is_event(sig)) {
-                set_aside = 1;
-                continue;
-            }
-            pending.push_back(sig);
-        }
+void deliver(Receiver& receiver, Deliver what) {
+    if (pipe_ends[0] < 0) return;
+    if (shared.woken.exchange(false)) empty_pipe();
+    if (shared.letter_holds == 0) {
+        if (const int sig = shared.ending.exchange(0); sig != 0) receiver.relayed(sig);
     }
-    return pending;
+    if (what == Deliver::endings) return;
+    for (std::size_t i = 0; i < std::size(events); ++i) {
+        if (shared.noted[i].exchange(false)) receiver.relayed(events[i]);
+    }
 }
 
-void set_deferred(bool on) {
-    deferred = on ? 1 : 0;
-    if (!on && waiting_ending != 0 && held == 0) end_by(waiting_ending);
+LoopTakesSignals::LoopTakesSignals() { shared.loop_takes = true; }
+
+LoopTakesSignals::~LoopTakesSignals() {
+    shared.loop_takes = false;
+    if (const int sig = shared.ending; sig != 0 && shared.letter_holds == 0) end_by(sig);
 }
 
-bool is_deferred() { return deferred != 0; }
-
-void hold_endings() { held = held + 1; }
+void hold_endings() { ++shared.letter_holds; }
 
 void release_endings() {
-    if (held > 0) held = held - 1;
-    if (held != 0 || waiting_ending == 0) return;
-    if (deferred == 0) end_by(waiting_ending);
-    if (set_aside != 0) {
-        set_aside = 0;
-        put_in_pipe(waiting_ending);
-    }
+    if (shared.letter_holds > 0) --shared.letter_holds;
+    if (shared.letter_holds != 0 || shared.ending == 0) return;
+    if (!shared.loop_takes) end_by(shared.ending);
+    wake();
 }
+
+EndingsHeld::EndingsHeld() { hold_endings(); }
+
+EndingsHeld::~EndingsHeld() { release_endings(); }
 
 BlockingCall::BlockingCall() {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     pthread_sigmask(SIG_BLOCK, &stop, &previous_mask_);
-    in_call = 1;
+    shared.in_call = true;
     arm_watchdog(overdue_after);
 }
 
 BlockingCall::~BlockingCall() {
     const int saved = errno;
     arm_watchdog({0, 0});
-    in_call = 0;
-    overdue = 0;
+    shared.in_call = false;
+    shared.overdue = false;
     pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
     errno = saved;
 }
@@ -273,6 +303,7 @@ void stop_process() {
     raise(SIGTSTP);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     sigaction(SIGTSTP, &ours, nullptr);
+    shared.noted[event_index(SIGCONT)] = false;
 }
 
 }  // namespace host::signals

@@ -1,26 +1,35 @@
 #pragma once
 
 #include <csignal>
-#include <cstddef>
-#include <sys/types.h>
-#include <vector>
 
 #include "runtime/file_system.h"
 
 namespace host::signals {
 
+// The one room of the run's signals: their dispositions, what the handlers
+// note, who acts on them and when.
+//
 // Takes over the signals the run handles, once for the run. SIGINT (the
-// Ctrl-Break stand-in), SIGWINCH, SIGTSTP and SIGCONT are events, relayed
-// through a self-pipe. Every other signal whose default ends the process
-// (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
-// SIGPROF, SIGIO, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR, the real-time signals)
-// is relayed too, and ends the run once the terminal is given back. SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL and SIGABRT give the terminal back and go on as
-// before. SIGXFSZ and SIGPIPE are ignored: past a file-size limit, or to a
-// pipe whose reader has gone, a write fails instead. A signal found ignored
-// stays ignored. SIGURG, whose default does nothing, carries the watchdog of
-// BlockingCall. Fails (errno) when the self-pipe or the watchdog cannot be
-// made; the relayed signals are then left as found.
+// Ctrl-Break stand-in), SIGWINCH, SIGTSTP and SIGCONT are events. Every other
+// signal whose default ends the process (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGSYS, SIGTRAP,
+// SIGSTKFLT, SIGPWR, the real-time signals) is an ending: it ends the run once
+// the terminal is given back. SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT give
+// the terminal back and go on as before. SIGXFSZ and SIGPIPE are ignored:
+// past a file-size limit, or to a pipe whose reader has gone, a write fails
+// instead. A signal found ignored stays ignored. SIGURG, whose default does
+// nothing, carries the watchdog of BlockingCall. Fails (errno) when the
+// self-pipe or the watchdog cannot be made; the signals are then left as
+// found.
+//
+// The handlers note the signal, wake the event loop through the self-pipe and
+// return; the loop acts on what they noted (deliver). A handler acts itself
+// only where no loop will, in one place each (signals.cpp): an ending signal
+// while no loop takes the signals and no letter is held, or while a
+// BlockingCall is overdue, gives the devices and the terminal back and ends
+// the process (end_by); a stop while no loop takes the signals gives the
+// terminal back, stops, and takes it again once continued; a crash gives the
+// terminal back and goes on.
 runtime::OsResult take_over();
 // Every disposition back as found; the self-pipe and the watchdog are gone.
 void give_back();
@@ -40,26 +49,58 @@ private:
     runtime::OsResult taken_;
 };
 
-// The self-pipe's read end, readable while relayed signals wait; -1 before
+// The self-pipe's read end, readable once a signal has been noted; -1 before
 // the take-over.
 int pipe_fd();
-// The relayed signals that arrived since the last call, oldest first. While
-// the letter is held (hold_endings), the ending ones among them are kept back.
-std::vector<int> take_pending();
-// SIGINT, SIGWINCH, SIGTSTP and SIGCONT: relayed signals that do not end the run.
+
+// What the event loop does with the signals noted for it.
+class Receiver {
+public:
+    // An ending signal, or one of the events.
+    virtual void relayed(int sig) = 0;
+
+protected:
+    ~Receiver() = default;
+};
+
+// What deliver hands over.
+enum class Deliver { all, endings };
+
+// Hands `receiver` what was noted since the last call: the ending signal
+// first (none while a letter is held), then, with Deliver::all, each event
+// once however often it came, in the order SIGINT, SIGTSTP, SIGCONT,
+// SIGWINCH; with Deliver::endings the events stay noted for a later call.
+// Empties the self-pipe when a signal has woken it; asks the system nothing
+// otherwise.
+void deliver(Receiver& receiver, Deliver what = Deliver::all);
+
+// SIGINT, SIGWINCH, SIGTSTP and SIGCONT: the signals that do not end the run.
 bool is_event(int sig);
 
-// While deferred, the ending signals and SIGTSTP wait in the self-pipe for
-// the event loop (the terminal's); otherwise they act at once, after the
-// terminal and the letter's devices are given back. An ending signal still
-// waiting when deferral ends acts then.
-void set_deferred(bool deferred);
-bool is_deferred();
+// While it lives, the event loop (the terminal's) takes the ending signals and
+// the stops: they wait to be delivered, instead of acting in the handler. An
+// ending signal still waiting when it ends acts then.
+class LoopTakesSignals {
+public:
+    LoopTakesSignals();
+    ~LoopTakesSignals();
+    LoopTakesSignals(const LoopTakesSignals&) = delete;
+    LoopTakesSignals& operator=(const LoopTakesSignals&) = delete;
+};
 
-// From the letter's create or open to its close: an ending signal waits, for
-// the loop too, so that the file ends as the old letter or the whole new
-// one. When the last is released, a waiting one is handed to the loop while
-// deferred, and acts at once otherwise. Holds nest.
+// While one lives (from the letter's create or open to its close), an ending
+// signal waits, for the loop too, so that the file ends as the old letter or
+// the whole new one. When the last ends, a waiting one is the loop's while a
+// loop takes the signals, and acts at once otherwise.
+class EndingsHeld {
+public:
+    EndingsHeld();
+    ~EndingsHeld();
+    EndingsHeld(const EndingsHeld&) = delete;
+    EndingsHeld& operator=(const EndingsHeld&) = delete;
+};
+
+// The same hold as two calls, for one that spans calls of its owner's.
 void hold_endings();
 void release_endings();
 
@@ -79,13 +120,14 @@ private:
     sigset_t previous_mask_{};
 };
 
-// Gives the letter's devices their settings back (host/device_modes.h), then
-// the terminal (restore_terminal, host/terminal_setup.h), and ends the
-// process as `sig` does by default, or with exit status 128 + `sig` when the
-// signal was found ignored.
+// The one ending of a run by a signal, for the handlers and the terminals
+// alike: gives the letter's devices their settings back
+// (host/device_modes.h), then the terminal (restore_terminal,
+// host/terminal_setup.h), and ends the process as `sig` does by default, or
+// with exit status 128 + `sig` when the signal was found ignored.
 [[noreturn]] void end_by(int sig);
-// Stops the process as SIGTSTP does; returns once it is continued.
-// Async-signal-safe.
+// Stops the process as SIGTSTP does; returns once it is continued, the
+// continue's own SIGCONT not noted. Async-signal-safe.
 void stop_process();
 
 }  // namespace host::signals

@@ -35,7 +35,7 @@ TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link) {
     std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(link), escape_delay()));
     const runtime::OsResult set_up = terminal->link_->set_up(terminal->renderer_.restore_bytes());
     if (set_up.failed()) return {nullptr, set_up.error};
-    signals::set_deferred(true);
+    terminal->loop_takes_signals_.emplace();
     return {std::move(terminal), 0};
 }
 
@@ -46,10 +46,7 @@ TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, std::chrono::milliseconds e
       decoder_(caps_.keys, caps_.charset == Charset::utf8),
       loop_(link_.get(), &decoder_, escape_delay, *this) {}
 
-TtyTerminal::~TtyTerminal() {
-    link_->give_back();
-    signals::set_deferred(false);
-}
+TtyTerminal::~TtyTerminal() { link_->give_back(); }
 
 void TtyTerminal::present(const console::Frame& frame, const console::Presentation& presentation) {
     if (released_) return;
@@ -101,21 +98,24 @@ void TtyTerminal::bell() {
 
 void TtyTerminal::release(const console::Frame& frame) {
     if (released_) return;
-    loop_.take_signals();
+    loop_.act_on_endings();
     pacer_.stand(frame);
     drawn_ = true;
     hand_back();
-    signals::set_deferred(false);
+    loop_takes_signals_.reset();
     released_ = true;
 }
 
 void TtyTerminal::hand_back() {
-    if (drawn_) {
-        const std::string bytes = renderer_.release(pacer_.latest());
-        std::string_view rest(bytes);
-        link_->write_all(rest, -1, release_timeout_ms);
-    }
+    write_last_frame();
     link_->give_back();
+}
+
+void TtyTerminal::write_last_frame() {
+    if (!drawn_) return;
+    const std::string bytes = renderer_.release(pacer_.latest());
+    std::string_view rest(bytes);
+    link_->write_all(rest, -1, release_timeout_ms);
 }
 
 void TtyTerminal::draw(const console::Frame& frame) {
@@ -134,7 +134,7 @@ void TtyTerminal::write(std::string_view bytes) {
         case Link::WriteResult::gone:
             end_run(SIGHUP);
         case Link::WriteResult::interrupted:
-            loop_.take_signals();
+            loop_.act_on_endings();
             break;
         }
     }
@@ -187,13 +187,12 @@ void TtyTerminal::suspend() {
     hand_back();
     signals::stop_process();
     link_->take_again();
-    loop_.take_signals();
-    loop_.forget(SIGCONT);
     repaint();
 }
 
+// The ending the handlers and the headless terminal share gives the link back.
 void TtyTerminal::end_run(int sig) {
-    hand_back();
+    write_last_frame();
     released_ = true;
     signals::end_by(sig);
 }

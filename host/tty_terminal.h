@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -9,6 +10,7 @@
 #include "host/key_decoder.h"
 #include "host/pacing.h"
 #include "host/renderer.h"
+#include "host/signals.h"
 #include "host/terminal_caps.h"
 #include "host/link.h"
 
@@ -58,6 +60,7 @@ private:
     // Hands the terminal back with the last frame shown (nothing drawn, when
     // there is none yet).
     void hand_back();
+    void write_last_frame();
 
     std::unique_ptr<Link> link_;
     TerminalCaps caps_;
@@ -72,6 +75,8 @@ private:
     bool repaint_due_ = false;
     bool drawn_ = false;
     bool released_ = false;
+    // From the set-up to the release; last, so that it ends first.
+    std::optional<signals::LoopTakesSignals> loop_takes_signals_;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -67,6 +68,16 @@ Child run_child(Body body) {
     return child;
 }
 
+// The signals noted since the last look, as the event loop is handed them.
+std::vector<int> delivered(signals::Deliver what = signals::Deliver::all) {
+    struct Collect : signals::Receiver {
+        std::vector<int> signals;
+        void relayed(int sig) override { signals.push_back(sig); }
+    } collect;
+    signals::deliver(collect, what);
+    return collect.signals;
+}
+
 void expect_given_back(const Child& child) {
     EXPECT_EQ(child.after.c_lflag, child.found.c_lflag);
     EXPECT_EQ(child.after.c_iflag, child.found.c_iflag);
@@ -120,14 +131,15 @@ TEST(Signals, BrokenPipeIsAFailedWrite) {
     expect_given_back(child);
 }
 
-// An ending signal that came while deferred and is still in the self-pipe
-// acts as soon as deferral is turned off, as though it came then; an event,
-// or an ending signal the event loop has taken, does not.
+// An ending signal that came while the loop takes the signals and was not
+// delivered acts as soon as the loop stops taking them, as though it came
+// then; an event, or an ending signal delivered to the loop, does not.
 TEST(Signals, WaitingEndingActsWhenDeferralEnds) {
     const Child waiting = run_child([] {
-        signals::set_deferred(true);
-        raise(SIGTERM);
-        signals::set_deferred(false);
+        {
+            const signals::LoopTakesSignals loop;
+            raise(SIGTERM);
+        }
         _exit(5);
     });
     ASSERT_TRUE(WIFSIGNALED(waiting.status)) << waiting.status;
@@ -135,12 +147,13 @@ TEST(Signals, WaitingEndingActsWhenDeferralEnds) {
     expect_given_back(waiting);
 
     const Child taken = run_child([] {
-        signals::set_deferred(true);
-        raise(SIGWINCH);
-        raise(SIGTERM);
-        if (signals::take_pending() != std::vector<int>{SIGWINCH, SIGTERM}) _exit(3);
-        raise(SIGWINCH);
-        signals::set_deferred(false);
+        {
+            const signals::LoopTakesSignals loop;
+            raise(SIGWINCH);
+            raise(SIGTERM);
+            if (delivered() != std::vector<int>{SIGTERM, SIGWINCH}) _exit(3);
+            raise(SIGWINCH);
+        }
         restore_terminal();
     });
     ASSERT_TRUE(WIFEXITED(taken.status)) << taken.status;
@@ -174,12 +187,11 @@ TEST(Signals, SecondSignalWaitsForTheRestore) {
 // is the loop's again.
 TEST(Signals, HeldEndingWaitsUntilTheRelease) {
     const Child alone = run_child([](int tty) {
-        signals::hold_endings();
+        std::optional<signals::EndingsHeld> held(std::in_place);
         raise(SIGTERM);
-        signals::hold_endings();
-        signals::release_endings();
+        { const signals::EndingsHeld inner; }
         [[maybe_unused]] const ssize_t n = write(tty, "<held>", 6);
-        signals::release_endings();
+        held.reset();
         _exit(5);
     });
     ASSERT_TRUE(WIFSIGNALED(alone.status)) << alone.status;
@@ -188,13 +200,13 @@ TEST(Signals, HeldEndingWaitsUntilTheRelease) {
     expect_given_back(alone);
 
     const Child looped = run_child([] {
-        signals::set_deferred(true);
-        signals::hold_endings();
+        const signals::LoopTakesSignals loop;
+        std::optional<signals::EndingsHeld> held(std::in_place);
         raise(SIGWINCH);
         raise(SIGTERM);
-        if (signals::take_pending() != std::vector<int>{SIGWINCH}) _exit(3);
-        signals::release_endings();
-        if (signals::take_pending() != std::vector<int>{SIGTERM}) _exit(4);
+        if (delivered() != std::vector<int>{SIGWINCH}) _exit(3);
+        held.reset();
+        if (delivered() != std::vector<int>{SIGTERM}) _exit(4);
         restore_terminal();
     });
     ASSERT_TRUE(WIFEXITED(looped.status)) << looped.status;
@@ -206,7 +218,7 @@ TEST(Signals, HeldEndingWaitsUntilTheRelease) {
 // ending signal act in it; a short one leaves it waiting.
 TEST(Signals, BlockingCallOverASecondLetsTheSignalAct) {
     const Child child = run_child([](int tty) {
-        signals::set_deferred(true);
+        const signals::LoopTakesSignals loop;
         {
             const signals::BlockingCall call;
             raise(SIGTERM);
@@ -265,6 +277,30 @@ TEST(Signals, StopInTheStartUpKeepsStopsHandled) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     close(master);
     close(slave);
+}
+
+// Each event is delivered once however often it came, in a fixed order, and
+// the ending first; a storm of events, more than the self-pipe holds, loses
+// no ending signal (until now one byte a signal went into the pipe, and once
+// it was full the ending's was dropped). Delivering the endings alone leaves
+// the events noted.
+TEST(Signals, AStormOfEventsIsDeliveredOnceAndKeepsTheEnding) {
+    const Child child = run_child([] {
+        const signals::LoopTakesSignals loop;
+        for (int i = 0; i < 70000; ++i) raise(SIGWINCH);
+        raise(SIGCONT);
+        raise(SIGINT);
+        raise(SIGTERM);
+        if (delivered(signals::Deliver::endings) != std::vector<int>{SIGTERM}) _exit(3);
+        if (delivered() != std::vector<int>{SIGINT, SIGCONT, SIGWINCH}) _exit(4);
+        if (!delivered().empty()) _exit(5);
+        // The self-pipe is empty again: nothing wakes a wait.
+        pollfd pipe{signals::pipe_fd(), POLLIN, 0};
+        if (poll(&pipe, 1, 0) != 0) _exit(6);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
 }
 
 // A signal found ignored is not taken over: it stays ignored.
