@@ -4,6 +4,7 @@
 #include <csignal>
 #include <sys/ioctl.h>
 
+#include "console/pc_keys.h"
 #include "host/escape_delay.h"
 #include "host/signals.h"
 
@@ -84,7 +85,12 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
         }
     }
     const std::optional<console::KeyEvent> key = loop_.take_key();
-    if (key) pacer_.key_taken();
+    if (key) {
+        pacer_.key_taken();
+        // Ctrl-L asks for the whole screen again, as dtach's re-attach sends
+        // it; the key still goes to the console.
+        if (key->code == console::ctrl('L')) repaint_due_ = true;
+    }
     return {key, false};
 }
 

@@ -4,7 +4,7 @@
 # in build-sanitize/; APPLY_RELEASE=ON builds the Release build in build-release/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" libvterm-dev libgtest-dev locales tmux screen bubblewrap strace
+"$root/scripts/deps.sh" libvterm-dev libgtest-dev locales tmux screen bubblewrap strace dtach
 sanitize=${APPLY_SANITIZE:-OFF}
 build="$root/build"
 options=(-DBUILD_TESTING=ON -DAPPLY_SANITIZE="$sanitize" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)

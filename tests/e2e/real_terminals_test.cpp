@@ -415,6 +415,33 @@ TEST(WindowChangeInTmux, RepaintsWhatWasDrawnOver) {
     EXPECT_TRUE(eventually([&] { return pane.text() == form; })) << pane.text();
 }
 
+// dtach re-attached from a fresh terminal: its default redraw sends Ctrl-L,
+// which draws the whole form again, the answer typed so far with it.
+TEST(ReattachInDtach, CtrlLRepaintsTheForm) {
+    if (!available("dtach", "dtach")) GTEST_SKIP() << "dtach is not installed";
+    TemporaryFolder directory;
+    const std::string socket = (fs::current_path() / "socket").string();
+    Options attach;
+    attach.binary = "/usr/bin/env";
+    attach.arguments = {"dtach", "-A", socket, "-z", "/bin/sh", "-c", "echo $$ >pid; exec \"$0\"", APPLY_BINARY};
+    {
+        Session s(attach);
+        ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+        s.send("Ann");
+        ASSERT_TRUE(s.wait_for_text("Ann")) << s.screen().text();
+        s.send("\x1c");  // dtach's detach key
+        ASSERT_TRUE(s.wait_exit());
+    }
+    const pid_t program = std::stoi(read_file("pid"));
+    attach.arguments = {"dtach", "-a", socket, "-z"};
+    Session again(attach);
+    EXPECT_TRUE(again.wait_until([&] {
+        return again.screen().text().find(last_advert_text) != std::string::npos &&
+               again.screen().span(first_field_row, answer_column, answer_column + 3) == "Ann ";
+    })) << again.screen().text();
+    kill(program, SIGTERM);
+}
+
 // GNU screen attached to a 25-row pseudo-terminal. Its window's text is read
 // with hardcopy, which keeps no character set (a line-drawing q is a q): the
 // glyphs are read from what screen draws on its own terminal.

@@ -143,6 +143,34 @@ TEST_P(RepaintSignal, AWindowChangeAtTheSameSizeRepaintsAndAStormCostsFewRepaint
 INSTANTIATE_TEST_SUITE_P(Signals, RepaintSignal, ::testing::Values(SIGWINCH, SIGCONT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// Ctrl-L draws the whole screen again (something may have written over it;
+// dtach's re-attach sends it) and keeps its meaning: in a field the bell and
+// nothing else, on the title the key that ends it; a run of them costs one
+// repaint a refresh.
+TEST(Terminal, CtrlLRepaintsAndKeepsItsMeaning) {
+    TemporaryFolder dir;
+    Session s;
+    ASSERT_TRUE(title_shown(s));
+    s.send("\f");
+    ASSERT_TRUE(s.wait_for_text(prompt));
+    s.send("board.app\r");
+    ASSERT_TRUE(s.wait_for_text(last_advert_text) && cursor_at(s, first_field_row, answer_column));
+    s.send("ab");
+    ASSERT_TRUE(cursor_at(s, first_field_row, answer_column + 2));
+    const std::string form = s.screen().text();
+    const int bells = s.screen().bells();
+    s.screen().write("\033[H\033[2Jscribbled over");
+    s.send("\f");
+    ASSERT_TRUE(s.wait_until([&] { return s.screen().text() == form; })) << s.screen().text();
+    EXPECT_TRUE(s.wait_until([&] { return s.screen().bells() == bells + 1; })) << s.screen().bells();
+    const std::size_t before_run = s.output().size();
+    s.send(std::string(100, '\f') + "c");
+    ASSERT_TRUE(cursor_at(s, first_field_row, answer_column + 3));
+    s.pump(100ms);
+    EXPECT_LE(repaints(std::string_view(s.output()).substr(before_run)), 5);
+    EXPECT_EQ(s.screen().span(first_field_row, answer_column, answer_column + 3), "abc ");
+}
+
 TEST(Terminal, TooSmallShowsWhatFitsWithANoticeAndRepaintsWholeWhenLargeAgain) {
     TemporaryFolder dir;
     Session s;
