@@ -102,6 +102,13 @@ std::optional<Format> format_by_content(const std::vector<std::string_view>& lin
     return std::nullopt;
 }
 
+std::string quoted(std::string_view text) {
+    std::string result(1, '"');
+    result += printable(text);
+    result += '"';
+    return result;
+}
+
 constexpr Emulation emulations[] = {Emulation::ascii, Emulation::ansi, Emulation::avatar, Emulation::rip};
 
 // Reads the lines of one format; the first line that fails is the error.
@@ -141,7 +148,7 @@ private:
 
     void door_sys() {
         if (!need(21)) return;
-        if (!port_line(text(1), true)) fail(1, "the port", "\"" + printable(text(1)) + "\" is not COMn:");
+        if (!port_line(text(1), true)) fail(1, "the port", quoted(text(1)) + " is not COMn:");
         file_.line_rate = whole(2, "the line rate", 0, INT64_MAX);
         file_.node = static_cast<int>(whole(4, "the node", 0, INT32_MAX));
         file_.real_name = trimmed(text(10));
@@ -191,7 +198,7 @@ private:
     std::int64_t whole(int line, std::string_view digits, const char* field, std::int64_t least, std::int64_t most) {
         const std::optional<std::int64_t> value = number(digits);
         if (value && *value >= least && *value <= most) return *value;
-        fail(line, field, "\"" + printable(text(line)) + (value ? "\" is out of range" : "\" is not a number"));
+        fail(line, field, quoted(text(line)) + (value ? " is out of range" : " is not a number"));
         return least;
     }
 

@@ -16,8 +16,8 @@ using Format = DropFile::Format;
 using Emulation = DropFile::Emulation;
 
 std::string with_handle(std::string bytes) {
-    if (const std::size_t at = bytes.find("{fd}"); at != std::string::npos) bytes.replace(at, 4, "9");
-    return bytes;
+    const std::size_t at = bytes.find("{fd}");
+    return at == std::string::npos ? bytes : bytes.substr(0, at) + '9' + bytes.substr(at + 4);
 }
 
 DropFile parsed(const std::string& bytes, const std::string& name) {
