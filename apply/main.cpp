@@ -20,6 +20,7 @@
 #include "host/redirection.h"
 #include "host/signals.h"
 #include "host/system_services.h"
+#include "host/terminal_caps.h"
 #include "host/tty_link.h"
 #include "host/tty_terminal.h"
 
@@ -151,7 +152,9 @@ int run_apply(int argc, char* argv[]) {
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
     host::PosixFileSystem file_system;
-    console::Wiring run(*terminal, system, host::standard_redirection(screen), file_system);
+    runtime::Redirection redirection = host::standard_redirection(screen);
+    redirection.input_utf8 = host::locale_charset() == host::Charset::utf8 && !command_line.input_cp437;
+    console::Wiring run(*terminal, system, redirection, file_system);
     apply::Services services{run.console, run.input, run.rt};
     return apply::run_program(services);
 }

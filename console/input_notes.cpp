@@ -46,6 +46,12 @@ void note_input_end(runtime::RunTime& rt, std::size_t line, bool inside_line, st
     note(rt, line, fact);
 }
 
+void note_untypable(runtime::RunTime& rt, std::size_t line, char32_t ch) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+    note(rt, line, "character " + std::string(code) + " cannot be typed in code page 437: left out");
+}
+
 void note_unread_lines(runtime::RunTime& rt, std::size_t first, std::size_t count) {
     note(rt, first,
          count == 1 ? std::string("1 line left over after the last answer, not read")

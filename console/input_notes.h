@@ -16,6 +16,8 @@ namespace console {
 void note_refused_item(runtime::RunTime& rt, std::size_t line, std::string_view text, std::string_view question);
 // The input ended at line `line`: inside it, before its line end, or before it.
 void note_input_end(runtime::RunTime& rt, std::size_t line, bool inside_line, std::string_view question);
+// A character of line `line` that cannot be typed was left out.
+void note_untypable(runtime::RunTime& rt, std::size_t line, char32_t ch);
 // `count` lines from line `first` on were left over after the last read.
 void note_unread_lines(runtime::RunTime& rt, std::size_t first, std::size_t count);
 

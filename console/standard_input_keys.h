@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,18 @@ namespace console {
 // A break (Ctrl-C or Ctrl-Break at the keyboard) while it waits for bytes
 // breaks the line; other keys typed meanwhile are dropped.
 //
+// With `input_utf8`, a line whose bytes from its first one above 127 to its
+// line end are UTF-8 (at most `max_spelled` of them) spells characters:
+// each is entered as if typed, and one that cannot be typed is left out.
+// Those bytes are read before the first of them is a key.
+//
 // It counts the lines, so that what the screen alone shows of them (a line
-// refused, the input's end, lines no read took) is noted for standard error.
+// refused, a character left out, the input's end, lines no read took) is
+// noted for standard error.
 class StandardInputKeys final : public KeySource {
 public:
+    static constexpr std::size_t max_spelled = 4096;
+
     StandardInputKeys(TextConsole& console, runtime::RunTime& rt);
     std::optional<EditKey> waiting_key() override;
     std::optional<EditKey> next_key() override;
@@ -34,13 +43,31 @@ public:
     void note_unread_lines();
 
 private:
+    // A byte taken as the key with its code, or a character a line spelled.
+    struct Unit {
+        unsigned char code;
+        bool spelled = false;
+    };
+    // The next byte, waiting for it; or a break typed meanwhile; or neither
+    // at the end of the input.
+    struct Fetched {
+        std::optional<unsigned char> byte;
+        bool broke = false;
+    };
+
     std::optional<EditKey> read();
-    // The key of one byte, none for the LF of a CR LF; counts the lines.
-    std::optional<EditKey> key_of(unsigned char byte);
+    Fetched fetch();
+    // The rest of the line after `ahead_`'s byte, read; its characters when
+    // it is UTF-8. False when a break came meanwhile.
+    bool spell_line();
+    // The key of one unit, none for the LF of a CR LF; counts the lines.
+    std::optional<EditKey> key_of(Unit unit);
 
     TextConsole& console_;
     runtime::RunTime& rt_;
     runtime::StandardInput& input_;
+    const bool utf8_;
+    std::deque<Unit> ahead_;
     std::string question_ = "the line asked for";
     std::size_t lines_ended_ = 0;
     // The last byte read was a CR; it outlives the line it ended.

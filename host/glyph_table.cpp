@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "host/cp437.h"
-#include "host/utf8.h"
+#include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace host {
 namespace {
@@ -66,7 +66,7 @@ GlyphTable make_glyph_table(Charset charset, const std::map<char, char>& acs) {
         switch (charset) {
         case Charset::utf8:
             table[i] = {{}, false};
-            append_utf8(table[i].bytes, cp437_to_unicode(code));
+            console::append_utf8(table[i].bytes, console::cp437_to_unicode(code));
             break;
         case Charset::cp437:
             // The control codes would act instead of showing: stand-ins for those.

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/pc_keys.h"
-#include "host/cp437.h"
 
 namespace host {
 namespace {
@@ -413,9 +413,7 @@ void KeyDecoder::take_utf8(unsigned char byte, std::deque<console::KeyEvent>& ou
     const bool with_alt = alt_;
     reset();
     if (!valid || with_alt) return;
-    // A picture whose code is a control code would act as that control key.
-    const std::optional<std::uint8_t> code = unicode_to_cp437(code_point_);
-    if (code && *code >= 32) out.push_back(character(*code));
+    if (const std::optional<std::uint8_t> code = console::typed_character(code_point_)) out.push_back(character(*code));
 }
 
 void KeyDecoder::start_utf8(unsigned char lead, bool with_alt) {

@@ -12,11 +12,11 @@
 
 #include <utility>
 
-#include "host/cp437.h"
+#include "console/cp437.h"
+#include "console/utf8.h"
 #include "host/device_modes.h"
 #include "host/signals.h"
 #include "host/terminal_setup.h"
-#include "host/utf8.h"
 
 namespace host {
 
@@ -103,7 +103,7 @@ std::string PosixFileSystem::host_name(std::string_view name) {
         const auto code = static_cast<std::uint8_t>(c);
         // 255 shows as a blank, but as a character of a name it is the no-break space.
         if (code < 128) spelled += c;
-        else append_utf8(spelled, code == 255 ? U'\u00A0' : cp437_to_unicode(code));
+        else console::append_utf8(spelled, code == 255 ? U'\u00A0' : console::cp437_to_unicode(code));
     }
     return spelled;
 }

@@ -41,6 +41,9 @@ struct Redirection {
     bool error = false;
     int input_fd = 0;
     int output_fd = 1;
+    // A redirected line that is valid UTF-8 spells characters, entered as
+    // typed ones are; any other line is code page 437 (a UTF-8 locale).
+    bool input_utf8 = false;
     // The console is shown on a terminal; without one the screen devices
     // have nowhere to show what is written to them.
     bool screen = true;

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "console/pc_colours.h"
+#include "console/utf8.h"
 #include "e2e/harness.h"
 #include "host/pc_palette.h"
-#include "host/utf8.h"
 #include "support/files.h"
 
 namespace {
@@ -69,7 +69,7 @@ void put_escaped(std::string& out, char32_t ch) {
         case U'&': out += "&amp;"; break;
         case U'<': out += "&lt;"; break;
         case U'>': out += "&gt;"; break;
-        default: host::append_utf8(out, ch); break;
+        default: console::append_utf8(out, ch); break;
     }
 }
 
@@ -153,7 +153,7 @@ void expect(bool held, std::string_view what, e2e::Session& session) {
 
 std::string text_at(const e2e::VtScreen& screen, int row, int column, std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length; ++i) host::append_utf8(text, pc_cell(screen, row, column + static_cast<int>(i)).glyph);
+    for (std::size_t i = 0; i < length; ++i) console::append_utf8(text, pc_cell(screen, row, column + static_cast<int>(i)).glyph);
     return text;
 }
 

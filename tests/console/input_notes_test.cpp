@@ -101,6 +101,67 @@ TEST(InputNotes, APipeIsNotReadOnForLinesLeftOver) {
     ::close(ends[1]);
 }
 
+// In a UTF-8 locale a line of UTF-8 spells characters, entered as typed ones
+// are; any other line is code page 437 bytes, as is every line without it.
+TEST(Utf8Input, ALineOfUtf8IsTheCharactersItSpells) {
+    const auto left_out = [](int line, const char* code) {
+        return "apply: standard input line " + std::to_string(line) + ": character " + code +
+               " cannot be typed in code page 437: left out\n";
+    };
+    const auto ended = [](int line, const char* how) {
+        return "apply: standard input line " + std::to_string(line) + ": no answer to the line asked for: the input ends " +
+               how + "\n";
+    };
+    const struct {
+        const char* name;
+        std::string input;
+        bool utf8;
+        std::vector<std::string> lines;
+        std::string notes;
+    } cases[] = {
+        {"a letter", "Ren\xc3\xa9" "e\r\n", true, {"Ren\x82" "e"}, ended(2, "after line 1")},
+        {"code page 437 bytes", "Ren\x82" "e\n", true, {"Ren\x82" "e"}, ended(2, "after line 1")},
+        {"not in a UTF-8 locale", "Ren\xc3\xa9" "e\n", false, {"Ren\xc3\xa9" "e"}, ended(2, "after line 1")},
+        {"a line of each", "\xc3\xa9\r\n\x82\xc3\xa9\n\xc3\xa9\r", true, {"\x82", "\x82\xc3\xa9", "\x82"},
+         ended(4, "after line 3")},
+        {"editing bytes before and after", "ab\x08\xc3\xa9\x1b\xc3\xbc!\r", true, {"\x81!"}, ended(2, "after line 1")},
+        {"254 and 255 are characters, not keys", "\xe2\x96\xa0\xc2\xa0\n", true, {"\xfe\xff"},
+         ended(2, "after line 1")},
+        {"box drawing that happens to be UTF-8", "\xcd\xbb\nx\n", true, {"", "x"},
+         left_out(1, "U+037B") + ended(3, "after line 2")},
+        {"the same without a UTF-8 locale", "\xcd\xbb\n", false, {"\xcd\xbb"}, ended(2, "after line 1")},
+        {"characters that cannot be typed", "a\r\xe2\x82\xac\xe2\x98\xba\xc2\xb2\xc2\x9b\nb\n", true, {"a", "", "b"},
+         left_out(2, "U+20AC") + left_out(2, "U+263A") + left_out(2, "U+00B2") + left_out(2, "U+009B") +
+             ended(4, "after line 3")},
+        {"nothing but one left out, at the end", "\xe2\x82\xac", true, {},
+         left_out(1, "U+20AC") + ended(1, "in this line, which lacks its line end")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryFile input(c.input);
+        runtime::Redirection redirection = from(input);
+        redirection.input_utf8 = c.utf8;
+        Rig rig(redirection);
+        for (const std::string& line : c.lines) EXPECT_EQ(rig.input.read_line("", true), line);
+        EXPECT_THROW(rig.input.read_line("", true), runtime::RunError);
+        EXPECT_EQ(notes_at_the_end(rig), c.notes);
+    }
+}
+
+// Up to 4096 bytes of a line are read ahead to tell; a longer line is bytes.
+TEST(Utf8Input, ALineTooLongToTellIsBytes) {
+    for (const std::size_t letters : {console::StandardInputKeys::max_spelled / 2, console::StandardInputKeys::max_spelled / 2 + 1}) {
+        SCOPED_TRACE(letters);
+        std::string line;
+        for (std::size_t i = 0; i < letters; ++i) line += "\xc3\xa9";
+        const MemoryFile input(line + "\n");
+        Rig rig({.input = true, .input_fd = input.fd(), .input_utf8 = true});
+        const std::string text = rig.input.read_line("", true);
+        const bool spelled = letters * 2 <= console::StandardInputKeys::max_spelled;
+        EXPECT_EQ(text.substr(0, 2), spelled ? "\x82\x82" : "\xc3\xa9");
+    }
+}
+
 TEST(InputNotes, TheKeyboardIsNotNoted) {
     Rig rig;
     rig.type("a,b<Enter>c<Enter>");

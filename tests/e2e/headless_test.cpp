@@ -36,9 +36,11 @@ struct HeadlessEnding {
 
 // The real binary in its own session (no controlling terminal), in `folder`,
 // with `input` as its standard input (-1: closed) and standard output and
-// error into files of `streams`; `meanwhile` runs while it does.
+// error into files of `streams`; `meanwhile` runs while it does. `locale`,
+// when given, is its LC_ALL.
 std::optional<HeadlessEnding> run_headless(const std::filesystem::path& folder, const std::filesystem::path& streams,
-                                           int input, const std::function<void()>& meanwhile = {}) {
+                                           int input, const std::function<void()>& meanwhile = {},
+                                           const char* locale = nullptr, const char* argument = nullptr) {
     const std::string output = (streams / "output").string();
     const std::string error = (streams / "error").string();
     const pid_t pid = fork();
@@ -53,7 +55,8 @@ std::optional<HeadlessEnding> run_headless(const std::filesystem::path& folder, 
             close(0);
         }
         signal(SIGPIPE, SIG_DFL);
-        execl(APPLY_BINARY, APPLY_BINARY, static_cast<char*>(nullptr));
+        if (locale != nullptr) setenv("LC_ALL", locale, 1);
+        execl(APPLY_BINARY, APPLY_BINARY, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     if (meanwhile) meanwhile();
@@ -180,6 +183,58 @@ TEST(HeadlessAnswerFile, TellsWhatWentWrongByLine) {
         EXPECT_EQ(end->error, c.error);
         EXPECT_EQ(dir.files(), c.letter.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.letter});
     }
+}
+
+// In a UTF-8 locale an answer file's UTF-8 lines are the characters they
+// spell, as typed: the name and the letter in code page 437, as at the keyboard.
+TEST(HeadlessAnswerFile, InUtf8IsReadAsTyped) {
+    const struct {
+        const char* name;
+        const char* locale;
+        const char* argument;
+        std::string letter;     // its name as the file system spells it
+        std::string first_name; // in the letter, code page 437
+        std::string error;
+    } cases[] = {
+        {"UTF-8", "C.UTF-8", nullptr, "\u00e9.APP", "Ren\x82" "e\x9c", ""},
+        {"code page 437 asked for", "C.UTF-8", "--input-charset=cp437", "\u251c\u2310.APP", "Ren\xc3\xa9" "e\xc2\xa3",
+         ""},
+        {"not a UTF-8 locale", "C", nullptr, "\xc3\xa9.APP", "Ren\xc3\xa9" "e\xc2\xa3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryFolder dir;
+        const TemporaryFolder streams;
+        std::string all = "\xc3\xa9.app\nRen\xc3\xa9" "e\xc2\xa3\n";
+        for (std::size_t i = 1; i < answers.size(); ++i) all += std::string(answers[i]) + "\n";
+        write_file(streams / "input", all);
+        const int input = open((streams / "input").c_str(), O_RDONLY | O_CLOEXEC);
+        const std::optional<HeadlessEnding> end = run_headless(dir.path(), streams.path(), input, {}, c.locale, c.argument);
+        close(input);
+        ASSERT_TRUE(end) << "still running";
+        EXPECT_TRUE(end->ending.exited(0)) << end->ending.describe() << "\n" << end->error;
+        EXPECT_EQ(end->error, c.error);
+        ASSERT_EQ(dir.files(), std::vector<std::string>{c.letter});
+        EXPECT_NE(read_file(dir / c.letter).find("SysOp First Name   : " + c.first_name + "\r\n"), std::string::npos)
+            << read_file(dir / c.letter);
+    }
+}
+
+// A character that code page 437 lacks is left out, as typed, and said.
+TEST(HeadlessAnswerFile, InUtf8TellsOfACharacterLeftOut) {
+    const TemporaryFolder dir;
+    const TemporaryFolder streams;
+    std::string all = "board.app\n";
+    for (const std::string_view answer : answers) all += std::string(answer) + "\n";
+    all.insert(all.find("Wexler"), "\xe2\x82\xac");
+    write_file(streams / "input", all);
+    const int input = open((streams / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<HeadlessEnding> end = run_headless(dir.path(), streams.path(), input, {}, "C.UTF-8");
+    close(input);
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->ending.exited(0)) << end->ending.describe();
+    EXPECT_EQ(end->error, "apply: standard input line 3: character U+20AC cannot be typed in code page 437: left out\n");
+    EXPECT_NE(read_file(dir / "BOARD.APP").find("SysOp Last Name    : Wexler\r\n"), std::string::npos);
 }
 
 enum class Feed { at_once, apart, apart_then_gone };

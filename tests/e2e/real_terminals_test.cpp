@@ -18,8 +18,8 @@
 #include <map>
 #include <unistd.h>
 
+#include "console/utf8.h"
 #include "e2e/stage_helpers.h"
-#include "host/utf8.h"
 
 namespace e2e {
 namespace {

@@ -7,7 +7,8 @@
 // the run's end (ProgramExit) or RunError 62.
 //
 // Input: a flags byte (bit 0: masked echo; bit 1: the keys are standard input;
-// bit 2: the function-key line is on), the start row and column, then either
+// bit 2: the function-key line is on; bit 3: its lines in UTF-8 spell
+// characters), the start row and column, then either
 // keys, two bytes each (flags: bit 0 ends a burst, bit 1 an extended key; then
 // its character or scan code), or the bytes of standard input.
 #include <cstddef>
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.emplace(std::string_view(reinterpret_cast<const char*>(data), size));
         redirection.input = true;
         redirection.input_fd = input->fd();
+        redirection.input_utf8 = flags & 8;
     } else {
         terminal.bursts.emplace_back();
         for (std::size_t i = 0; i + 1 < size; i += 2) {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "console/cp437.h"
 #include "console/pc_colours.h"
-#include "host/cp437.h"
 #include "host/renderer.h"
 #include "support/vt_screen.h"
 
@@ -43,7 +43,7 @@ void expect_shows(const VtScreen& v, const Frame& frame, ColorDepth depth, int r
             const Cell got = v.cell(row, column);
             const int fg = console::foreground_of(want.attribute);
             const int bg = console::background_of(want.attribute);
-            const char32_t ch = blank(want.glyph) ? U' ' : host::cp437_to_unicode(want.glyph);
+            const char32_t ch = blank(want.glyph) ? U' ' : console::cp437_to_unicode(want.glyph);
             bool ok = got.ch == ch && got.bg == indexed(console::ansi_colour(bg));
             if (!blank(want.glyph)) {
                 if (depth == ColorDepth::eight) {

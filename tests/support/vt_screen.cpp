@@ -6,7 +6,7 @@
 
 #include <vterm.h>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace testing_support {
 namespace {
@@ -153,7 +153,7 @@ Cell VtScreen::cell(int row, int column) const {
 
 std::string VtScreen::span(int row, int from, int to) const {
     std::string text;
-    for (int column = from; column <= to; ++column) host::append_utf8(text, cell(row, column).ch);
+    for (int column = from; column <= to; ++column) console::append_utf8(text, cell(row, column).ch);
     return text;
 }
 

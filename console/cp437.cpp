@@ -1,8 +1,8 @@
-#include "host/cp437.h"
+#include "console/cp437.h"
 
 #include <array>
 
-namespace host {
+namespace console {
 namespace {
 
 constexpr std::array<char32_t, 256> make_table() {
@@ -41,4 +41,10 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t ch) {
     return std::nullopt;
 }
 
-}  // namespace host
+std::optional<std::uint8_t> typed_character(char32_t ch) {
+    const std::optional<std::uint8_t> code = unicode_to_cp437(ch);
+    if (!code || *code < 32) return std::nullopt;
+    return code;
+}
+
+}  // namespace console
