@@ -15,13 +15,16 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "host/device_modes.h"
+#include "host/letter_path.h"
 #include "host/signals.h"
 #include "host/terminal_setup.h"
 
 namespace host {
 
+using runtime::Barrier;
 using runtime::FileKind;
 using runtime::OsResult;
+using runtime::Reach;
 using runtime::SerialSettings;
 
 namespace {
@@ -53,6 +56,84 @@ FileKind kind_of_mode(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::regular;
     if (S_ISCHR(mode)) return FileKind::character_device;
     return FileKind::other;
+}
+
+// What the host refuses an existing file for, whoever may write it.
+Barrier barrier_of(const struct stat& status) {
+    if (S_ISREG(status.st_mode) && status.st_uid != ::geteuid()) return Barrier::others_file;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode)) return Barrier::not_a_file;
+    return Barrier::none;
+}
+
+// Whether this user may write `name` in `folder` (the folder itself for "."),
+// read-only mounts included.
+Reach write_access(int folder, const std::string& name, bool in_folder) {
+    if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    return {{-1, errno}, Barrier::none, in_folder};
+}
+
+// Opened without waiting (a pipe without reader, a serial line without
+// carrier), then switched back to ordinary blocking writes.
+constexpr int writing_flags = O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+Reach failed_after_open(int fd, int error) {
+    ::close(fd);
+    return {{-1, error}};
+}
+
+Reach blocking_writes(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return failed_after_open(fd, errno);
+    return {{fd, 0}};
+}
+
+// A file just made: readable and writable by its owner alone whatever the
+// umask took, and its name synced into its folder, so that a crash keeps it
+// (a folder that may not be read cannot be synced). A failure removes it again.
+Reach finish_created(const LetterPath& place, int fd) {
+    int error = ::fchmod(fd, S_IRUSR | S_IWUSR) < 0 ? errno : 0;
+    if (error == 0 && blocking([&] { return ::fsync(place.folder()); }) < 0 && errno != EINVAL && errno != EBADF) {
+        error = errno;
+    }
+    Reach made = error == 0 ? blocking_writes(fd) : Reach{{-1, error}};
+    if (made.failed()) {
+        ::unlinkat(place.folder(), place.name().c_str(), 0);
+        if (error != 0) ::close(fd);
+        return made;
+    }
+    made.created = true;
+    return made;
+}
+
+// One open of the letter's file, or its create: the name is looked at again
+// when what stands under it changed between the look and the open.
+Reach open_letter(const std::string& path, bool create) {
+    for (int tries = 0; tries < 8; ++tries) {
+        const LetterPath place(path);
+        if (place.failed()) return place.failure();
+        const char* name = place.name().c_str();
+        if (!place.exists()) {
+            if (!create) return {{-1, ENOENT}};
+            const long fd =
+                retried([&] { return ::openat(place.folder(), name, writing_flags | O_CREAT | O_EXCL, 0600); });
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) return {{-1, errno}, Barrier::none, true};
+            return finish_created(place, static_cast<int>(fd));
+        }
+        if (const Barrier barrier = barrier_of(place.status()); barrier != Barrier::none) return {{}, barrier};
+        const long fd = retried([&] { return ::openat(place.folder(), name, writing_flags); });
+        if (fd < 0 && (errno == ELOOP || errno == ENOENT)) continue;
+        if (fd < 0) return {{-1, errno}};
+        // What was opened is judged again: it may not be what was looked at.
+        struct stat status {};
+        if (::fstat(static_cast<int>(fd), &status) != 0) return failed_after_open(static_cast<int>(fd), errno);
+        if (const Barrier barrier = barrier_of(status); barrier != Barrier::none) {
+            ::close(static_cast<int>(fd));
+            return {{}, barrier};
+        }
+        return blocking_writes(static_cast<int>(fd));
+    }
+    return {{-1, ELOOP}};
 }
 
 std::optional<speed_t> speed_code(int speed) {
@@ -108,62 +189,34 @@ std::string PosixFileSystem::host_name(std::string_view name) {
     return spelled;
 }
 
-std::optional<FileKind> PosixFileSystem::kind_of(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return kind_of_mode(status.st_mode);
+Reach PosixFileSystem::check(const std::string& path) {
+    if (too_few_handles()) return {{-1, EMFILE}};
+    const LetterPath place(path);
+    if (place.failed()) return place.failure();
+    if (!place.exists()) return write_access(place.folder(), ".", true);
+    if (const Barrier barrier = barrier_of(place.status()); barrier != Barrier::none) return {{}, barrier};
+    if (S_ISDIR(place.status().st_mode)) return {{-1, EISDIR}};
+    return write_access(place.folder(), place.name(), false);
 }
 
-int PosixFileSystem::lookup_error(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
-}
-
-OsResult PosixFileSystem::open_for_writing(const std::string& path) {
-    // The hold a create took goes on with the open that follows it.
-    if (!std::exchange(creation_held_, false)) signals::hold_endings();
-    const OsResult opened = open_without_waiting(path);
+Reach PosixFileSystem::open_for_writing(const std::string& path, bool create) {
+    signals::hold_endings();
+    const Reach opened = open_letter(path, create);
     if (opened.failed()) signals::release_endings();
     return opened;
 }
 
-OsResult PosixFileSystem::open_without_waiting(const std::string& path) {
-    // Opened without waiting (a pipe without reader, a serial line without
-    // carrier), then switched back to ordinary blocking writes.
-    const long handle =
-        retried([&] { return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
-    if (handle < 0) return result_of(handle);
-    const int fd = static_cast<int>(handle);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        const int error = errno;
-        ::close(fd);
-        return {-1, error};
+void PosixFileSystem::remove_created(int handle, const std::string& path) {
+    struct stat created {};
+    struct stat named {};
+    const LetterPath place(path);
+    // Only the file this run made goes, should another have taken its name meanwhile.
+    if (::fstat(handle, &created) == 0 && !place.failed() && place.exists() &&
+        ::fstatat(place.folder(), place.name().c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == created.st_dev && named.st_ino == created.st_ino) {
+        ::unlinkat(place.folder(), place.name().c_str(), 0);
     }
-    return {handle, 0};
-}
-
-OsResult PosixFileSystem::create_file(const std::string& path) {
-    signals::hold_endings();
-    const OsResult created = create_synced(path);
-    if (created.failed()) signals::release_endings();
-    else creation_held_ = true;
-    return created;
-}
-
-OsResult PosixFileSystem::create_synced(const std::string& path) {
-    // Without waiting, should a pipe have taken the name meanwhile.
-    const long handle = retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600); });
-    if (handle < 0) return result_of(handle);
-    ::close(static_cast<int>(handle));
-    // The new name itself must survive a crash too: sync its directory.
-    const std::string directory = path.substr(0, path.find_last_of('/') + 1);
-    const long directory_handle = retried([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (directory_handle < 0) return {0, 0};
-    const long synced = blocking([&] { return ::fsync(static_cast<int>(directory_handle)); });
-    const int error = errno;
-    ::close(static_cast<int>(directory_handle));
-    return synced < 0 && error != EINVAL ? OsResult{0, error} : OsResult{0, 0};
+    close(handle);
 }
 
 OsResult PosixFileSystem::lock_for_writing(int handle) {

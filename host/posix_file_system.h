@@ -18,10 +18,9 @@ public:
     std::optional<std::string> current_directory() override;
     std::vector<std::string> directory_entries(const std::string& directory) override;
     std::string host_name(std::string_view name) override;
-    std::optional<runtime::FileKind> kind_of(const std::string& path) override;
-    int lookup_error(const std::string& path) override;
-    runtime::OsResult open_for_writing(const std::string& path) override;
-    runtime::OsResult create_file(const std::string& path) override;
+    runtime::Reach check(const std::string& path) override;
+    runtime::Reach open_for_writing(const std::string& path, bool create) override;
+    void remove_created(int handle, const std::string& path) override;
     runtime::OsResult lock_for_writing(int handle) override;
     runtime::FileKind kind(int handle) override;
     runtime::OsResult set_raw(int handle) override;
@@ -34,12 +33,7 @@ public:
     runtime::OsResult close(int handle) override;
 
 private:
-    runtime::OsResult open_without_waiting(const std::string& path);
-    runtime::OsResult create_synced(const std::string& path);
-
     bool utf8_names_;
-    // A created file's hold on the ending signals, for the open that follows.
-    bool creation_held_ = false;
 };
 
 }  // namespace host

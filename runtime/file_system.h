@@ -30,6 +30,34 @@ struct SerialSettings {
 // pipe, a socket, a block device).
 enum class FileKind { regular, character_device, other };
 
+// What the host refuses a path for the letter for, before the system is
+// asked to write it.
+enum class Barrier {
+    none,
+    // It goes through /proc: a process's descriptor, working folder or root,
+    // which reopens a file on its own mount with the file's own permissions.
+    descriptor_alias,
+    // The last component is a symbolic link of neither the user nor the
+    // owner of its folder (followed, it could lead anywhere the user may write).
+    others_link,
+    // A regular file that belongs to another user.
+    others_file,
+    // A pipe, a socket or a block device.
+    not_a_file,
+};
+
+// What checking or opening a path for the letter met.
+struct Reach {
+    // The handle when opened; else the errno of the call that failed.
+    OsResult result;
+    Barrier barrier = Barrier::none;
+    // The failure is the folder's: the file is not there and cannot be made in it.
+    bool in_folder = false;
+    // The open created the file.
+    bool created = false;
+    bool failed() const { return barrier != Barrier::none || result.failed(); }
+};
+
 // The operating system's file services as the run time uses them (the output
 // files and the redirected standard streams); a seam so that tests can watch
 // the calls and inject faults.
@@ -44,17 +72,19 @@ public:
     // A name of code-page-437 bytes as the file system spells it: in the
     // locale's encoding.
     virtual std::string host_name(std::string_view name) = 0;
-    // What the path names, symbolic links followed; none when nothing is there.
-    virtual std::optional<FileKind> kind_of(const std::string& path) = 0;
-    // The errno of looking the path up, symbolic links followed; 0 when it is there.
-    virtual int lookup_error(const std::string& path) = 0;
-
-    // Opens an existing file or device for writing only, at its start,
-    // without cutting it; the value is the handle.
-    virtual OsResult open_for_writing(const std::string& path) = 0;
-    // Creates a new empty file (mode 0600) and closes it again, its name
-    // synced into its directory; an existing file is left as it is.
-    virtual OsResult create_file(const std::string& path) = 0;
+    // Everything opening `path` for the letter (below) would meet that can be
+    // told without opening it for writing: too few free handles (EMFILE), a
+    // barrier, a missing folder, a folder or file that may not be written.
+    // Nothing is opened for writing, made or changed.
+    virtual Reach check(const std::string& path) = 0;
+    // Opens a file or device for writing only, at its start, without cutting
+    // it; a missing file is created when `create` is set (mode 0600, whatever
+    // the umask, its name synced into its folder). The path is resolved
+    // without the kernel's descriptor aliases, and the barriers refuse it as
+    // `check` does; the value is the handle.
+    virtual Reach open_for_writing(const std::string& path, bool create) = 0;
+    // Closes a file that open_for_writing created and removes it again.
+    virtual void remove_created(int handle, const std::string& path) = 0;
     // Takes the write lock on the whole file; refused while another process holds one.
     virtual OsResult lock_for_writing(int handle) = 0;
     virtual FileKind kind(int handle) = 0;

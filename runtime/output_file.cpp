@@ -53,6 +53,37 @@ std::uint16_t completion_error(int os_error, bool os_device) {
 
 std::string device_path(std::string_view stem, int unit) { return std::string(stem) + std::to_string(unit); }
 
+// The device a port's name opens; none for the screen and standard output.
+std::string port_path(DeviceKind kind) {
+    switch (kind) {
+        case DeviceKind::lpt1:
+        case DeviceKind::lpt2:
+        case DeviceKind::lpt3:
+            return device_path("/dev/lp", static_cast<int>(kind) - static_cast<int>(DeviceKind::lpt1));
+        case DeviceKind::com1:
+        case DeviceKind::com2:
+            return device_path("/dev/ttyS", static_cast<int>(kind) - static_cast<int>(DeviceKind::com1));
+        default:
+            return {};
+    }
+}
+
+// The device a reserved name opens; none for the console, which the program shows itself.
+std::string reserved_path(const ReservedDevice& device) {
+    switch (device.kind) {
+        case ReservedDevice::Kind::null:
+            return "/dev/null";
+        case ReservedDevice::Kind::printer:
+            return device_path("/dev/lp", device.unit);
+        case ReservedDevice::Kind::serial:
+            return device_path("/dev/ttyS", device.unit);
+        case ReservedDevice::Kind::console:
+            break;
+    }
+    return {};
+}
+
+
 }  // namespace
 
 FileTable::FileTable(FileSystem& file_system, ConsolePort& console, StandardOutput& output, bool screen)
@@ -67,15 +98,21 @@ FileTable::~FileTable() {
 void FileTable::open_output(std::string_view name, int file_number) {
     const Target target = checked_target(name, file_number);
     if (target.device) {
-        open_named_device(*target.device, file_number);
-    } else if (target.reserved) {
-        open_reserved_device(*target.reserved, file_number);
+        open_named_device(target, file_number);
+    } else if (target.path.empty()) {
+        open_console(file_number);
     } else {
-        enter_opened(file_number, target.path, open_disk_file(target.path));
+        // A disk file is made when it is missing; a device never.
+        const Reach opened = file_system_.open_for_writing(target.path, !target.reserved);
+        raise_if_refused(opened, target);
+        enter_opened(file_number, target.path, opened);
     }
 }
 
-void FileTable::check_name(std::string_view name) { checked_target(name, std::nullopt); }
+void FileTable::check_name(std::string_view name) {
+    const Target target = checked_target(name, std::nullopt);
+    if (!target.path.empty()) raise_if_refused(file_system_.check(target.path), target);
+}
 
 void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(file_under(file_number), text); }
 
@@ -98,11 +135,13 @@ FileTable::Target FileTable::checked_target(std::string_view name, std::optional
     if (file_number) check_free_number(*file_number);
     if (target.device) {
         check_device(*target.device);
+        target.path = port_path(target.device->kind);
         return target;
     }
     target.reserved = reserved_device(*disk_name);
     if (target.reserved) {
         if (target.reserved->kind == ReservedDevice::Kind::console && !screen_) raise_error(err::device_unavailable);
+        target.path = reserved_path(*target.reserved);
         return target;
     }
     target.path = host_path(*disk_name, file_system_);
@@ -111,11 +150,27 @@ FileTable::Target FileTable::checked_target(std::string_view name, std::optional
             raise_error(err::file_already_open);
         }
     }
-    // Opening would find a folder of the path missing, or a file where a folder should be.
-    const std::string folder = target.path.substr(0, target.path.find_last_of('/') + 1);
-    const int looked_up = file_system_.lookup_error(folder);
-    if (looked_up == ENOENT || looked_up == ENOTDIR) raise_error(err::path_not_found);
     return target;
+}
+
+void FileTable::raise_if_refused(const Reach& reach, const Target& target) const {
+    if (!reach.failed()) return;
+    switch (reach.barrier) {
+        case Barrier::descriptor_alias:
+        case Barrier::others_link:
+        case Barrier::others_file:
+            raise_error(err::permission_denied);
+        case Barrier::not_a_file:
+            raise_error(err::path_file_access_error);
+        case Barrier::none:
+            break;
+    }
+    const int error = reach.result.error;
+    if (error == EMFILE || error == ENFILE) raise_error(err::too_many_files);
+    // A port or printer that is not there, or will not open.
+    if (target.device) raise_error(err::device_unavailable);
+    if (target.reserved && target.reserved->kind != ReservedDevice::Kind::null) raise_error(err::device_timeout);
+    raise_error(open_error(error));
 }
 
 void FileTable::check_device(const DeviceName& device) const {
@@ -152,25 +207,18 @@ OutputFile& FileTable::file_under(int file_number) {
     return found->second;
 }
 
-void FileTable::open_named_device(const DeviceName& device, int file_number) {
+void FileTable::open_named_device(const Target& target, int file_number) {
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
-    file.device = device.kind;
-    std::optional<SerialSettings> serial;
-    if (device.kind == DeviceKind::lpt1 || device.kind == DeviceKind::lpt2 || device.kind == DeviceKind::lpt3) {
-        file.path = device_path("/dev/lp", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::lpt1));
-    } else if (device.kind == DeviceKind::com1 || device.kind == DeviceKind::com2) {
-        serial = serial_options(device.options);
-        file.path = device_path("/dev/ttyS", static_cast<int>(device.kind) - static_cast<int>(DeviceKind::com1));
-    }
-    if (!file.path.empty()) {
-        const OsResult opened = file_system_.open_for_writing(file.path);
-        if (opened.failed()) {
-            raise_error(opened.error == EMFILE || opened.error == ENFILE ? err::too_many_files
-                                                                         : err::device_unavailable);
-        }
-        file.handle = static_cast<int>(opened.value);
-        if (serial && file_system_.configure_serial(file.handle, *serial).failed()) {
+    file.device = target.device->kind;
+    if (!target.path.empty()) {
+        const Reach opened = file_system_.open_for_writing(target.path, false);
+        raise_if_refused(opened, target);
+        file.path = target.path;
+        file.handle = static_cast<int>(opened.result.value);
+        const std::optional<SerialSettings> serial = serial_options(target.device->options);
+        const bool is_serial = file.device == DeviceKind::com1 || file.device == DeviceKind::com2;
+        if (is_serial && file_system_.configure_serial(file.handle, *serial).failed()) {
             file_system_.close(file.handle);
             raise_error(err::device_unavailable);
         }
@@ -178,72 +226,45 @@ void FileTable::open_named_device(const DeviceName& device, int file_number) {
     enter(std::move(file), 0);
 }
 
-void FileTable::open_reserved_device(const ReservedDevice& device, int file_number) {
-    using Kind = ReservedDevice::Kind;
-    if (device.kind == Kind::console) {
-        OutputFile file;
-        file.file_number = static_cast<std::uint8_t>(file_number);
-        file.path = "CON";
-        file.os_device = true;
-        enter(std::move(file), device_buffer_size);
-        return;
-    }
-    const std::string path = device.kind == Kind::null      ? std::string("/dev/null")
-                             : device.kind == Kind::printer ? device_path("/dev/lp", device.unit)
-                                                            : device_path("/dev/ttyS", device.unit);
-    const OsResult opened = file_system_.open_for_writing(path);
-    if (opened.failed()) {
-        if (device.kind == Kind::null || opened.error == EMFILE || opened.error == ENFILE) {
-            raise_error(open_error(opened.error));
-        }
-        raise_error(err::device_timeout);
-    }
-    enter_opened(file_number, path, static_cast<int>(opened.value));
+void FileTable::open_console(int file_number) {
+    OutputFile file;
+    file.file_number = static_cast<std::uint8_t>(file_number);
+    file.path = "CON";
+    file.os_device = true;
+    enter(std::move(file), device_buffer_size);
 }
 
-int FileTable::open_disk_file(const std::string& path) {
-    // A disk file is a regular file (or a device the system names); a pipe, a
-    // socket or a block device is refused before it is opened.
-    if (file_system_.kind_of(path) == FileKind::other) raise_error(err::path_file_access_error);
-    OsResult opened = file_system_.open_for_writing(path);
-    if (opened.error == ENOENT) {
-        const OsResult created = file_system_.create_file(path);
-        if (created.failed()) raise_error(open_error(created.error));
-        opened = file_system_.open_for_writing(path);
-        if (opened.error == ENOENT) raise_error(err::file_not_found);
-    }
-    if (opened.failed()) raise_error(open_error(opened.error));
-    return static_cast<int>(opened.value);
-}
-
-void FileTable::enter_opened(int file_number, const std::string& path, int handle) {
+void FileTable::enter_opened(int file_number, const std::string& path, const Reach& opened) {
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
     file.path = path;
-    file.handle = handle;
-    const FileKind kind = file_system_.kind(handle);
-    if (kind == FileKind::other) {
-        file_system_.close(handle);
-        raise_error(err::path_file_access_error);
-    }
+    file.handle = static_cast<int>(opened.result.value);
+    file.created = opened.created;
+    const FileKind kind = file_system_.kind(file.handle);
+    if (kind == FileKind::other) discard(file, err::path_file_access_error);
     file.os_device = kind == FileKind::character_device;
     if (file.os_device) {
-        if (file_system_.set_raw(handle).failed()) {
-            file_system_.close(handle);
-            raise_error(err::device_io_error);
-        }
+        if (file_system_.set_raw(file.handle).failed()) discard(file, err::device_io_error);
     } else {
         // The sharing mode: no second writer, in this run or another, while the file is open.
-        const OsResult locked = file_system_.lock_for_writing(handle);
+        const OsResult locked = file_system_.lock_for_writing(file.handle);
         if (locked.failed()) {
-            file_system_.close(handle);
-            raise_error(locked.error == EACCES || locked.error == EAGAIN ? err::permission_denied
-                                                                         : open_error(locked.error));
+            discard(file, locked.error == EACCES || locked.error == EAGAIN ? err::permission_denied
+                                                                           : open_error(locked.error));
         }
         file.truncate_pending = true;
     }
     const std::size_t buffer_size = file.os_device ? device_buffer_size : disk_buffer_size;
     enter(std::move(file), buffer_size);
+}
+
+void FileTable::discard(const OutputFile& file, std::uint16_t code) {
+    if (file.created) {
+        file_system_.remove_created(file.handle, file.path);
+    } else if (file.handle >= 0) {
+        file_system_.close(file.handle);
+    }
+    raise_error(code);
 }
 
 void FileTable::enter(OutputFile file, std::size_t buffer_size) {
@@ -252,8 +273,7 @@ void FileTable::enter(OutputFile file, std::size_t buffer_size) {
         const int file_number = file.file_number;
         files_.emplace(file_number, std::move(file));
     } catch (const std::bad_alloc&) {
-        if (file.handle >= 0) file_system_.close(file.handle);
-        raise_error(err::out_of_memory);
+        discard(file, err::out_of_memory);
     }
 }
 

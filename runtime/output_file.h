@@ -33,6 +33,8 @@ struct OutputFile {
     bool truncate_pending = false;
     // A failure was raised for the file: nothing more is written to it.
     bool failed = false;
+    // The open made the file: a failure before it is entered removes it again.
+    bool created = false;
 };
 
 // The open output files, one per file number. Every failure raises a RunError.
@@ -48,7 +50,8 @@ public:
     void open_output(std::string_view name, int file_number);
     // Raises what open_output would raise for `name` that is told without
     // opening or creating anything: the naming rules, the device part, a
-    // screen device with no screen, a folder of the path that is missing.
+    // screen device with no screen, and what the file system's check tells of
+    // the file, device or folder it reaches (FileSystem::check).
     void check_name(std::string_view name);
     void file_write_text(int file_number, std::string_view text);
     void file_write_line(int file_number, std::string_view text);
@@ -65,7 +68,8 @@ private:
     struct Target {
         std::optional<DeviceName> device;
         std::optional<ReservedDevice> reserved;
-        // The host path of a disk file.
+        // The host path of a disk file or device; empty for the screen, the
+        // console and standard output.
         std::string path;
     };
 
@@ -77,12 +81,15 @@ private:
     void check_free_number(int file_number) const;
     // The file open under a number: 52 when there is none.
     OutputFile& file_under(int file_number);
-    void open_named_device(const DeviceName& device, int file_number);
-    void open_reserved_device(const ReservedDevice& device, int file_number);
-    int open_disk_file(const std::string& path);
-    void enter_opened(int file_number, const std::string& path, int handle);
+    // Raises the number for what a check or an open of the target met.
+    void raise_if_refused(const Reach& reach, const Target& target) const;
+    void open_named_device(const Target& target, int file_number);
+    void open_console(int file_number);
+    void enter_opened(int file_number, const std::string& path, const Reach& opened);
     // Enters the record with its buffer: 7 when there is no memory for them.
     void enter(OutputFile file, std::size_t buffer_size);
+    // Lets go of a file that is not entered (removing it when the open made it) and raises `code`.
+    [[noreturn]] void discard(const OutputFile& file, std::uint16_t code);
 
     void write_bytes(OutputFile& file, std::string_view bytes);
     void write_line_end(OutputFile& file);

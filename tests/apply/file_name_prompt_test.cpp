@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "apply/file_name_prompt.h"
@@ -76,13 +78,15 @@ TEST(FileNamePrompt, ANameTheWriterWouldRefuseIsReportedBeforeTheForm) {
         {"my.board.app", 64, true}, {"board.a?p", 64, true},  {"D:board.app", 68, true},
         {"kybd:", 54, true},        {"pipe:", 68, true},      {"lpt1:text", 64, true},
         {"nope\\x.app", 76, true},  {"nope/x.app", 76, true}, {"scrn:", 68, false},
-        {"CON", 68, false},         {"con.app", 68, false},
+        {"CON", 68, false},         {"con.app", 68, false},   {"LPT1:", 68, true},
+        {"com1:", 68, true},        {"prn", 24, true},        {"sub", 75, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         runtime::Redirection redirection;
         redirection.screen = c.screen;
         StageRig rig(redirection);
+        std::filesystem::create_directory(rig.folder / "SUB");
         rig.type_lines({c.typed, "Dana", "swordfish"});
         bool returned = false;
         EXPECT_EQ(rig.run_with_trap([&] {
@@ -95,7 +99,7 @@ TEST(FileNamePrompt, ANameTheWriterWouldRefuseIsReportedBeforeTheForm) {
         EXPECT_EQ(rig.glyphs(4, 1, 42), "Please give this number to the author: " + std::to_string(c.error) + " ");
         EXPECT_EQ(rig.rt.outcome_code(), c.error);
         EXPECT_TRUE(rig.terminal.typed.empty()) << "keys typed ahead are dropped";
-        EXPECT_TRUE(rig.folder.entries().empty());
+        EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"SUB"});
     }
 }
 
@@ -104,6 +108,7 @@ TEST(FileNamePrompt, NamesOnlyOpeningCanRefuseGoOnToTheForm) {
     for (const char* typed : {"board.app", "LPT1:", "com1:", "prn", "nul", "SCRN:", "con"}) {
         SCOPED_TRACE(typed);
         StageRig rig;
+        rig.file_system.ports_present = true;
         rig.type_lines({typed});
         EXPECT_EQ(apply::file_name_prompt(rig.services), typed);
         EXPECT_TRUE(rig.folder.entries().empty());

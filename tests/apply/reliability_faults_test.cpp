@@ -125,6 +125,10 @@ const Fault faults[] = {
          write_file(rig.folder / "BOARD.APP", "old letter");
          fs::permissions(rig.folder.path(), fs::perms(0755));
          fs::permissions(rig.folder / "BOARD.APP", fs::perms(0444));
+         // The user's own file: another's is refused before its mode counts.
+         if (::geteuid() == 0) {
+             EXPECT_EQ(::chown((rig.folder / "BOARD.APP").c_str(), 65534, 65534), 0);
+         }
          const OrdinaryUser user;
          write();
      },

@@ -204,7 +204,7 @@ TEST(Application, BytesFromAStalledPipeAreShownAsTheyArrive) {
 struct OpenFailure {
     const char* case_name;
     const char* name;
-    // A folder made where the name points, before the run.
+    // A folder made where the name points, once the prompt has let the name through.
     const char* folder;
     int error;
 };
@@ -213,10 +213,12 @@ class FailedOpen : public ::testing::TestWithParam<OpenFailure> {};
 
 TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
     TemporaryFolder dir;
-    std::filesystem::create_directory(dir / GetParam().folder);
     Session s;
     ASSERT_TRUE(reach_prompt(s));
-    s.send(std::string(GetParam().name) + "\r" + typed_answers());
+    s.send(std::string(GetParam().name) + "\r");
+    ASSERT_TRUE(s.wait_for_text(last_advert_text)) << s.screen().text();
+    std::filesystem::create_directory(dir / GetParam().folder);
+    s.send(typed_answers());
     const std::optional<Ending> end = s.wait_exit();
     ASSERT_TRUE(end) << "still running\n" << s.screen().text();
     EXPECT_TRUE(end->exited(2)) << end->describe();

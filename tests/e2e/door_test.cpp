@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/other_user.h"
 #include "e2e/stage_helpers.h"
 #include "support/board_drop_files.h"
 
@@ -155,8 +156,9 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
         EXPECT_EQ(v.row_text(23), "apply: letter written to BOARD.APP") << v.text();
         EXPECT_EQ(s.output().find(door_folder.string()), std::string::npos);
     } else {
+        // Told at the prompt, before the form.
         EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << v.text();
-        EXPECT_EQ(v.span(11, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
+        EXPECT_EQ(v.span(4, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
             << v.text();
         // The run's folder, left empty, is gone; the log says why there is no letter.
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"other/BBS.CFG", "srv/door/door.log"})) << v.text();
@@ -190,6 +192,49 @@ INSTANTIATE_TEST_SUITE_P(
                       DoorCase{"SerialPortName", "COM1", "24"},
                       DoorCase{"PrinterName", "PRN", "24"}),
     [](const auto& info) { return std::string(info.param.case_name); });
+
+class DoorAlias : public Sandboxed, public ::testing::WithParamInterface<const char*> {};
+
+const char* const alias_case_names[] = {"DevStderr", "ProcSelfFd2", "DevFd5"};
+
+// The door as the README starts it, its standard error a log and a drop file
+// open on descriptor 5, read-only: through /proc's aliases, reopened on their
+// own mounts, both would take the letter. The caller who types them is refused
+// at the prompt; the drop file is as it was, and the log holds no letter.
+TEST_P(DoorAlias, IsRefusedAtThePrompt) {
+    REQUIRE_OTHER_USERS();
+    TemporaryFolder dir;
+    own(dir.path(), 0, 0755);
+    const fs::path door_folder = dir / "srv";
+    fs::create_directory(door_folder);
+    own(door_folder, victim, 0700);
+    const fs::path drop_file = dir / "DOOR.SYS";
+    const fs::path log = dir / "apply-door.log";
+    write_file(drop_file, "the BBS's drop file");
+    own(drop_file, victim, 0644);
+    write_file(log, "earlier\n");
+    own(log, victim, 0644);
+    Options options = as_victim(
+        {"/bin/sh", "-c",
+         "exec 5<" + drop_file.string() + "; exec " + door_command.string() + " " + door_folder.string() + " 2>>" +
+             log.string()});
+    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    expect_refused_at_the_prompt(s, GetParam(), 70);
+    EXPECT_EQ(read_file(drop_file), "the BBS's drop file");
+    struct stat status {};
+    ASSERT_EQ(::stat(drop_file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    const std::string logged = read_file(log);
+    EXPECT_TRUE(logged.starts_with("earlier\n")) << logged;
+    EXPECT_EQ(logged.find("Dear Coordinator"), std::string::npos) << logged;
+    // The run's own folder, left empty, is gone: the door's log alone stays.
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"DOOR.SYS", "apply-door.log", "srv/door.log"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DoorAlias, ::testing::Values("\\dev\\stderr", "\\proc\\self\\fd\\2", "\\dev\\fd\\5"),
+                         [](const auto& info) { return alias_case_names[info.index]; });
 
 // What the script says, and its status.
 std::pair<std::string, int> script_says(const std::string& command) {

@@ -1,6 +1,8 @@
 // What the letter is written to, through the real binary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/other_user.h"
 #include "e2e/stage_helpers.h"
 #include "support/cp437_locale.h"
 #include "support/spare_pty.h"
@@ -77,6 +80,32 @@ TEST(LetterTargets, NameBeyondAsciiIsCreatedInTheLocalesEncoding) {
         EXPECT_TRUE(end->exited(0)) << end->describe();
         EXPECT_EQ(dir.entries(), std::set<std::string>{c.created}) << c.locale;
         EXPECT_EQ(read_file(dir / c.created), letter) << c.locale;
+    }
+}
+
+// Whatever the umask, the one open that creates the letter's file writes it,
+// and it ends readable and writable by its owner alone; the next run
+// replaces it (until now a umask of 0222 or 0777 cost the answers with 75
+// and left an unwritable empty file that failed the next run too). Run as a
+// user whom the file's mode binds: not root.
+TEST(LetterTargets, AnyUmaskGivesAPrivateLetter) {
+    REQUIRE_OTHER_USERS();
+    for (const char* umask : {"0222", "0777", "0022"}) {
+        SCOPED_TRACE(umask);
+        const TemporaryFolder dir;
+        own(dir.path(), victim, 0700);
+        for (int run = 0; run < 2; ++run) {
+            Session s(as_victim({"/bin/sh", "-c", std::string("umask ") + umask + R"(; exec "$0")", APPLY_BINARY}));
+            ASSERT_TRUE(reach_prompt(s));
+            s.send("board.app\r" + typed_answers());
+            const std::optional<Ending> end = s.wait_exit();
+            ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+            EXPECT_TRUE(end->exited(0)) << end->describe() << "\n" << s.screen().text();
+            EXPECT_EQ(read_file(dir / "BOARD.APP"), letter) << "run " << run;
+            struct stat status {};
+            ASSERT_EQ(::stat((dir / "BOARD.APP").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u) << "run " << run;
+        }
     }
 }
 
@@ -184,8 +213,9 @@ TEST(LetterTargets, InterruptLeavesAWriteThatWaits) {
 }
 
 // What the letter goes to: the program's own terminal under each of its
-// names, another terminal, the null device.
-enum class Device { own_tty, own_stdout, own_pts, other_terminal, null };
+// names (\dev\stdout, an alias through /proc, is refused), another
+// terminal, the null device.
+enum class Device { own_tty, own_pts, other_terminal, null };
 
 struct DeviceSignal {
     Device device;
@@ -199,8 +229,6 @@ std::string device_name(Device device) {
     switch (device) {
     case Device::own_tty:
         return "OwnTty";
-    case Device::own_stdout:
-        return "OwnStdout";
     case Device::own_pts:
         return "OwnPts";
     case Device::other_terminal:
@@ -235,6 +263,7 @@ TEST_P(EndingSignalWhileADeviceIsTheLetter, EndsWithEveryTerminalAsFound) {
     TemporaryFolder dir;
     SparePty other;
     const termios other_found = other.modes();
+    // strace resolves /dev/stdout as its own: the terminal it shares with the program.
     const std::string traced = device == Device::own_tty          ? "/dev/tty"
                                : device == Device::other_terminal ? other.path()
                                : device == Device::null           ? "/dev/null"
@@ -248,7 +277,6 @@ TEST_P(EndingSignalWhileADeviceIsTheLetter, EndsWithEveryTerminalAsFound) {
     Session s(options);
     ASSERT_TRUE(reach_prompt(s));
     std::string name = device == Device::own_tty          ? "\\dev\\tty"
-                       : device == Device::own_stdout     ? "\\dev\\stdout"
                        : device == Device::other_terminal ? other.typed_path()
                        : device == Device::null           ? "NUL"
                                                           : "";
@@ -275,11 +303,10 @@ TEST_P(EndingSignalWhileADeviceIsTheLetter, EndsWithEveryTerminalAsFound) {
 
 std::vector<DeviceSignal> device_signals() {
     std::vector<DeviceSignal> cases;
-    for (const Device device :
-         {Device::own_tty, Device::own_stdout, Device::own_pts, Device::other_terminal, Device::null}) {
+    for (const Device device : {Device::own_tty, Device::own_pts, Device::other_terminal, Device::null}) {
         for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) cases.push_back({device, sig});
     }
-    for (const Device device : {Device::own_stdout, Device::other_terminal}) cases.push_back({device, SIGTERM, true});
+    for (const Device device : {Device::own_pts, Device::other_terminal}) cases.push_back({device, SIGTERM, true});
     return cases;
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
+#include "e2e/other_user.h"
 #include "e2e/stage_helpers.h"
 
 namespace e2e {
@@ -92,6 +94,84 @@ TEST(NameAtThePrompt, RedirectedInputEndsBeforeTheAnswers) {
     EXPECT_EQ(s.screen().text().find(last_advert_text), std::string::npos) << "the form was drawn";
     EXPECT_EQ(read_file(dir / "error"), "apply: error 64: Bad file name\n");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"answers", "error"}));
+}
+
+struct UnwritableTarget {
+    const char* case_name;
+    // The working folder's mode (root owns it), and BOARD.APP in it: none,
+    // a file of the user's own of mode 0444, or a folder.
+    mode_t folder_mode;
+    enum class Board { none, read_only_file, folder } board;
+};
+
+void PrintTo(const UnwritableTarget& c, std::ostream* out) { *out << c.case_name; }
+
+class Unwritable : public ::testing::TestWithParam<UnwritableTarget> {};
+
+// What the open would refuse after the sixteenth answer (75: the system
+// refuses access) is told at the prompt, to a user who is not root.
+TEST_P(Unwritable, IsReportedAtThePrompt) {
+    REQUIRE_OTHER_USERS();
+    const UnwritableTarget& c = GetParam();
+    const TemporaryFolder dir;
+    own(dir.path(), 0, c.folder_mode);
+    if (c.board == UnwritableTarget::Board::read_only_file) {
+        write_file(dir / "BOARD.APP", "old letter");
+        own(dir / "BOARD.APP", victim, 0444);
+    } else if (c.board == UnwritableTarget::Board::folder) {
+        std::filesystem::create_directory(dir / "BOARD.APP");
+    }
+    const std::set<std::string> before = dir.entries();
+    Session s(as_victim({APPLY_BINARY}));
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    expect_refused_at_the_prompt(s, "board.app", 75);
+    EXPECT_EQ(dir.entries(), before);
+    if (c.board == UnwritableTarget::Board::read_only_file) {
+        EXPECT_EQ(read_file(dir / "BOARD.APP"), "old letter");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Unwritable,
+    ::testing::Values(UnwritableTarget{"FolderNotWritable", 0755, UnwritableTarget::Board::none},
+                      UnwritableTarget{"ReadOnlyFile", 0777, UnwritableTarget::Board::read_only_file},
+                      UnwritableTarget{"FolderOfTheName", 0777, UnwritableTarget::Board::folder}),
+    [](const auto& info) { return std::string(info.param.case_name); });
+
+class TooFewDescriptors : public ::testing::TestWithParam<int> {};
+
+// A limit of open files that leaves the letter's open too few (it takes two
+// at once) is refused at the prompt with 67, before the answers; until now the
+// sixteen answers were typed for nothing.
+TEST_P(TooFewDescriptors, IsReportedAtThePrompt) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks take descriptors (a pipe to test memory) that so low a limit lacks";
+#endif
+    const TemporaryFolder dir;
+    Options options;
+    options.open_files_limit = GetParam();
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    expect_refused_at_the_prompt(s, "board.app", 67);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+// The run holds six of its own (the standard streams, the terminal, the signal pipe).
+INSTANTIATE_TEST_SUITE_P(Limits, TooFewDescriptors, ::testing::Values(6, 7),
+                         [](const auto& info) { return "Limit" + std::to_string(info.param); });
+
+// One more is enough for the whole run.
+TEST(TooFewDescriptors, TheLeastLimitThatSufficesWritesTheLetter) {
+    const TemporaryFolder dir;
+    Options options;
+    options.open_files_limit = 8;
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    s.send("board.app\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe() << "\n" << s.screen().text();
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"BOARD.APP"});
 }
 
 }  // namespace

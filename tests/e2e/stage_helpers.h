@@ -152,4 +152,16 @@ inline ::testing::AssertionResult terminal_given_back(Session& s) {
     return ::testing::AssertionSuccess();
 }
 
+// The program's report at the prompt, under the typed name, and no form.
+inline void expect_refused_at_the_prompt(Session& s, const std::string& typed, int error) {
+    s.send(typed + "\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << s.screen().text();
+    EXPECT_EQ(s.screen().row_text(4), "Please give this number to the author: " + std::to_string(error))
+        << s.screen().text();
+    EXPECT_EQ(s.screen().text().find(last_advert_text), std::string::npos) << "the form was drawn";
+    EXPECT_TRUE(terminal_given_back(s));
+}
+
 }  // namespace e2e

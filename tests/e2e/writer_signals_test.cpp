@@ -45,16 +45,21 @@ struct WriterCall {
     const char* call;
     int when;
     bool old_letter;
-    // The call is traced on the folder (the sync of a new name) instead of the letter.
+    // The call is traced on the folder instead of the letter.
     bool on_folder;
     // How long the call stalls before it returns, in milliseconds.
     int stall_ms;
     Holds holds;
 };
 
+// The calls before the letter's file is open are traced on its folder, which
+// they name by a handle: for the prompt's check and again for the writer's
+// open, the folder is listed (openat), opened as a path (openat2) and again
+// for reading (openat), and the name looked at in it (newfstatat).
 const WriterCall writer_calls[] = {
-    {"LookAtTheName", "newfstatat", 1, true, false, 0, Holds::whole_letter_or_as_before},
-    {"Open", "openat", 1, true, false, 0, Holds::whole_letter},
+    {"ListTheFolder", "openat", 3, true, true, 0, Holds::whole_letter_or_as_before},
+    {"LookAtTheName", "newfstatat", 4, true, true, 0, Holds::whole_letter},
+    {"Open", "openat", 5, true, true, 0, Holds::whole_letter},
     {"SwitchToBlocking", "fcntl", 2, true, false, 0, Holds::whole_letter},
     {"Lock", "fcntl", 3, true, false, 0, Holds::whole_letter},
     {"MakePrivate", "fchmod", 1, true, false, 0, Holds::whole_letter},
@@ -66,13 +71,14 @@ const WriterCall writer_calls[] = {
     {"CutStallsBriefly", "ftruncate", 1, true, false, 300, Holds::whole_letter},
     {"WriteStallsBriefly", "write", 1, true, false, 300, Holds::whole_letter},
     {"CutStallsOverASecond", "ftruncate", 1, true, false, 1500, Holds::nothing},
-    {"NewOpenNotFound", "openat", 1, false, false, 0, Holds::whole_letter_or_as_before},
-    {"NewCreate", "openat", 2, false, false, 0, Holds::whole_letter},
-    {"NewCloseAfterCreate", "close", 1, false, false, 0, Holds::whole_letter},
+    {"NewListTheFolder", "openat", 3, false, true, 0, Holds::whole_letter_or_as_before},
+    {"NewLookAtTheName", "newfstatat", 4, false, true, 0, Holds::whole_letter},
+    {"NewCreate", "openat", 5, false, true, 0, Holds::whole_letter},
+    {"NewMakePrivate", "fchmod", 1, false, false, 0, Holds::whole_letter},
     {"NewSyncOfTheFolder", "fsync", 1, false, true, 0, Holds::whole_letter},
-    {"NewOpenAgain", "openat", 3, false, false, 0, Holds::whole_letter},
+    {"NewSwitchToBlocking", "fcntl", 2, false, false, 0, Holds::whole_letter},
     {"NewFirstWrite", "write", 1, false, false, 0, Holds::whole_letter},
-    {"NewClose", "close", 2, false, false, 0, Holds::whole_letter},
+    {"NewClose", "close", 1, false, false, 0, Holds::whole_letter},
 };
 
 struct WriterSignal {

@@ -47,10 +47,9 @@ public:
     }
 
     std::string host_name(std::string_view name) override { return std::string(name); }
-    std::optional<runtime::FileKind> kind_of(const std::string&) override { std::abort(); }
-    int lookup_error(const std::string&) override { std::abort(); }
-    runtime::OsResult open_for_writing(const std::string&) override { std::abort(); }
-    runtime::OsResult create_file(const std::string&) override { std::abort(); }
+    runtime::Reach check(const std::string&) override { std::abort(); }
+    runtime::Reach open_for_writing(const std::string&, bool) override { std::abort(); }
+    void remove_created(int, const std::string&) override { std::abort(); }
     runtime::OsResult lock_for_writing(int) override { std::abort(); }
     runtime::FileKind kind(int) override { std::abort(); }
     runtime::OsResult set_raw(int) override { std::abort(); }

@@ -50,7 +50,7 @@ TEST(PosixFileSystem, TerminalDevicesGetTheirSettingsBackAtClose) {
         const testing_support::SparePty pty;
         const termios found = pty.modes();
         host::PosixFileSystem file_system;
-        const runtime::OsResult opened = file_system.open_for_writing(pty.path());
+        const runtime::OsResult opened = file_system.open_for_writing(pty.path(), false).result;
         ASSERT_FALSE(opened.failed()) << pty.path();
         const int handle = static_cast<int>(opened.value);
         EXPECT_EQ(file_system.kind(handle), runtime::FileKind::character_device);
@@ -71,7 +71,7 @@ TEST(PosixFileSystem, TerminalIsLeftAloneWhenItsSettingsCannotBeKept) {
         filled.push_back(fd);
     }
     host::PosixFileSystem file_system;
-    const runtime::OsResult opened = file_system.open_for_writing(pty.path());
+    const runtime::OsResult opened = file_system.open_for_writing(pty.path(), false).result;
     ASSERT_FALSE(opened.failed()) << pty.path();
     const int handle = static_cast<int>(opened.value);
     EXPECT_TRUE(file_system.set_raw(handle).failed());
@@ -90,7 +90,7 @@ TEST(PosixFileSystem, SettingsThatCannotBeGivenBackFailTheClose) {
     ::unlockpt(master);
     const std::string path = ::ptsname(master);
     host::PosixFileSystem file_system;
-    const runtime::OsResult opened = file_system.open_for_writing(path);
+    const runtime::OsResult opened = file_system.open_for_writing(path, false).result;
     ASSERT_FALSE(opened.failed()) << path;
     const int handle = static_cast<int>(opened.value);
     ASSERT_FALSE(file_system.set_raw(handle).failed());

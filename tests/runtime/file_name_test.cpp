@@ -192,6 +192,7 @@ TEST(FileNames, CheckedBeforeOpeningAsTheWriterWould) {
         std::string typed;
         std::uint16_t error;
         bool screen;
+        bool ports = false;
     } cases[] = {
         {"board.app", opened, true},
         {"Sub\\board.app", opened, true},
@@ -217,12 +218,18 @@ TEST(FileNames, CheckedBeforeOpeningAsTheWriterWould) {
         {"sub\\CON", device_unavailable, false},
         {"cons:", opened, false},
         {"NUL", opened, false},
-        // Only opening tells these.
-        {"LPT1:", opened, true},
-        {"COM1:", opened, true},
-        {"PRN", opened, true},
-        {"sub", opened, true},
-        {"\\", opened, true},
+        // Ports and printers that are not there.
+        {"LPT1:", device_unavailable, true},
+        {"COM1:", device_unavailable, true},
+        {"PRN", device_timeout, true},
+        {"aux.txt", device_timeout, true},
+        // Only opening tells whether one that is there works.
+        {"LPT1:", opened, true, true},
+        {"COM1:", opened, true, true},
+        {"PRN", opened, true, true},
+        // A folder is no file to write.
+        {"sub", path_file_access_error, true},
+        {"\\", path_file_access_error, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed + (c.screen ? "" : " (no screen)"));
@@ -230,6 +237,7 @@ TEST(FileNames, CheckedBeforeOpeningAsTheWriterWould) {
         std::filesystem::create_directory("sub");
         testing_support::write_file("FILE", "");
         FileRig rig;
+        rig.file_system.ports_present = c.ports;
         runtime::FileTable files{rig.file_system, rig.console, rig.output, c.screen};
         EXPECT_EQ(error_of([&] { files.check_name(c.typed); }).value_or(opened), c.error);
         EXPECT_EQ(directory.files(), std::vector<std::string>{"FILE"});

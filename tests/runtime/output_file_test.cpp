@@ -105,8 +105,8 @@ TEST_F(OutputFileTest, NewFileIsPrivateToItsOwner) {
 }
 
 // A letter that replaces a file of the user's own ends readable and writable
-// by its owner only, whatever the mode was; a file of someone else's (when
-// root writes it) and a device keep theirs.
+// by its owner only, whatever the mode was; a device keeps its mode, and a
+// file of someone else's is refused even to root, and stays as it was.
 TEST_F(OutputFileTest, ReplacedFileOfTheUsersOwnIsPrivateToItsOwner) {
     for (const int found : {0644, 0666, 0755, 0640, 0604, 04755}) {
         write_file("BOARD.APP", "old letter");
@@ -120,9 +120,9 @@ TEST_F(OutputFileTest, ReplacedFileOfTheUsersOwnIsPrivateToItsOwner) {
         write_file("OTHERS.APP", "old letter");
         ::chmod("OTHERS.APP", 0644);
         ASSERT_EQ(::chown("OTHERS.APP", 65534, 65534), 0);
-        files.open_output("others.app", 1);
-        files.close_all_files();
+        EXPECT_EQ(error_of([&] { files.open_output("others.app", 1); }), permission_denied);
         EXPECT_EQ(mode_of("OTHERS.APP"), 0644);
+        EXPECT_EQ(read_file("OTHERS.APP"), "old letter");
     }
     const int null_mode = mode_of("/dev/null");
     files.open_output("NUL", 1);
@@ -251,29 +251,41 @@ TEST_F(OutputFileTest, CloseAllStopsAtTheFailingFile) {
 
 TEST_F(OutputFileTest, OpenFailures) {
     const struct {
-        std::deque<int> open_errors;
+        int open_error;
         int create_error;
         std::uint16_t error;
     } cases[] = {
-        {{EACCES}, 0, path_file_access_error},  // a read-only file
-        {{EPERM}, 0, path_file_access_error},
-        {{ETXTBSY}, 0, permission_denied},
-        {{EROFS}, 0, permission_denied},
-        {{ENOMEDIUM}, 0, disk_not_ready},
-        {{EIO}, 0, device_io_error},
-        {{EMFILE}, 0, too_many_files},
-        {{ENFILE}, 0, too_many_files},
-        {{ENOENT}, EACCES, path_file_access_error},
-        {{ENOENT}, ENOSPC, too_many_files},  // a full directory
-        {{ENOENT}, EROFS, permission_denied},
-        {{ENOENT, ENOENT}, 0, file_not_found},  // gone right after it was created
+        {EACCES, 0, path_file_access_error},  // a read-only file
+        {EPERM, 0, path_file_access_error},
+        {ETXTBSY, 0, permission_denied},
+        {EROFS, 0, permission_denied},
+        {ENOMEDIUM, 0, disk_not_ready},
+        {EIO, 0, device_io_error},
+        {EMFILE, 0, too_many_files},
+        {ENFILE, 0, too_many_files},
+        {0, EACCES, path_file_access_error},
+        {0, ENOSPC, too_many_files},  // a full directory
+        {0, EROFS, permission_denied},
     };
     for (const auto& c : cases) {
-        file_system.open_errors = c.open_errors;
+        if (c.open_error != 0) file_system.open_errors = {c.open_error};
         file_system.create_error = c.create_error;
-        EXPECT_EQ(error_of([&] { files.open_output("BOARD.APP", 1); }), c.error) << c.open_errors.front();
+        EXPECT_EQ(error_of([&] { files.open_output("BOARD.APP", 1); }), c.error) << c.open_error << c.create_error;
         EXPECT_EQ(error_of([&] { files.file_write_text(1, "x"); }), bad_file_name_or_number);
+        EXPECT_TRUE(directory.files().empty());
     }
+}
+
+// An open that fails after it made the file removes it again: an empty file
+// left behind, perhaps one this user cannot write, would fail the next run.
+// A file that was there stays.
+TEST_F(OutputFileTest, AFailedOpenRemovesTheFileItMade) {
+    file_system.lock_error = EAGAIN;
+    EXPECT_EQ(error_of([&] { files.open_output("board.app", 1); }), permission_denied);
+    EXPECT_TRUE(directory.files().empty());
+    write_file("BOARD.APP", "old letter");
+    EXPECT_EQ(error_of([&] { files.open_output("board.app", 1); }), permission_denied);
+    EXPECT_EQ(read_file("BOARD.APP"), "old letter");
 }
 
 // Two runs never write one file at once: a file another process holds locked

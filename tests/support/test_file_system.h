@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <unistd.h>
+
 #include <deque>
 #include <optional>
 #include <string>
@@ -22,7 +24,8 @@ public:
     std::vector<std::string> calls;  // "truncate", "write <count>", "sync", "close"
     std::string written;             // every byte the system took, in order
     std::deque<int> open_errors;     // errno for the next opens; 0 lets one through
-    int create_error = 0;
+    int create_error = 0;            // errno for an open that would make the file
+    int lock_error = 0;
     int write_error = 0;             // the next write fails with it
     int truncate_error = 0;
     int sync_error = 0;
@@ -30,21 +33,26 @@ public:
     bool ports_present = false;
     std::vector<runtime::SerialSettings> serial_settings;
 
-    runtime::OsResult open_for_writing(const std::string& path) override {
+    runtime::Reach check(const std::string& path) override {
+        if (is_port(path)) return ports_present ? PosixFileSystem::check("/dev/null") : runtime::Reach{{-1, ENOENT}};
+        return PosixFileSystem::check(path);
+    }
+    runtime::Reach open_for_writing(const std::string& path, bool create) override {
         if (!open_errors.empty()) {
             const int error = open_errors.front();
             open_errors.pop_front();
-            if (error != 0) return {-1, error};
+            if (error != 0) return {{-1, error}};
         }
-        if (path.starts_with("/dev/lp") || path.starts_with("/dev/ttyS")) {
-            if (!ports_present) return {-1, ENOENT};
-            return PosixFileSystem::open_for_writing("/dev/null");
+        if (is_port(path)) {
+            if (!ports_present) return {{-1, ENOENT}};
+            return PosixFileSystem::open_for_writing("/dev/null", false);
         }
-        return PosixFileSystem::open_for_writing(path);
+        if (create && create_error != 0 && ::access(path.c_str(), F_OK) != 0) return {{-1, create_error}, {}, true};
+        return PosixFileSystem::open_for_writing(path, create);
     }
-    runtime::OsResult create_file(const std::string& path) override {
-        if (create_error != 0) return {-1, create_error};
-        return PosixFileSystem::create_file(path);
+    runtime::OsResult lock_for_writing(int handle) override {
+        if (lock_error != 0) return {-1, lock_error};
+        return PosixFileSystem::lock_for_writing(handle);
     }
     runtime::OsResult configure_serial(int, const runtime::SerialSettings& settings) override {
         serial_settings.push_back(settings);
@@ -78,6 +86,9 @@ public:
         calls.push_back("close");
         return PosixFileSystem::close(handle);
     }
+
+private:
+    static bool is_port(const std::string& path) { return path.starts_with("/dev/lp") || path.starts_with("/dev/ttyS"); }
 };
 
 }  // namespace testing_support
