@@ -172,8 +172,8 @@ TEST(Telnet, DataComesThroughWithCommandsRemovedAndIacIacAsOneByte) {
         {"a\xff\xf1" "b", "ab"},          // NOP
         {"a\xff\xf9" "b\xff\xf3", "ab"},  // GA, a break
         {"\x1b[A\x7f\x08", "\x1b[A\x7f\x08"},
-        {"a" + command(DO, TTYPE) + "b", "ab"},
-        {"a" + subnegotiation(TTYPE, std::string("\0xterm\xff\xff", 8)) + "b", "ab"},
+        {std::string("a") + command(DO, TTYPE) + "b", "ab"},
+        {std::string("a") + subnegotiation(TTYPE, std::string("\0xterm\xff\xff", 8)) + "b", "ab"},
         {std::string("\0x", 2), std::string("\0x", 2)},
     };
     for (const auto& [input, data] : cases) {
