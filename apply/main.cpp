@@ -19,6 +19,7 @@
 #include "host/posix_file_system.h"
 #include "host/redirection.h"
 #include "host/signals.h"
+#include "host/socket_link.h"
 #include "host/system_services.h"
 #include "host/terminal_caps.h"
 #include "host/tty_link.h"
@@ -113,6 +114,38 @@ std::string door_info(const host::DoorSettings& door, const std::optional<apply:
     return info;
 }
 
+bool over_socket(const std::optional<host::DoorSettings>& door) {
+    return door && door->link.kind == host::DoorLink::Kind::socket;
+}
+
+// The terminal the screen is drawn on: a door's caller's socket, else the
+// controlling terminal (without one, a terminal that a standard stream is),
+// whatever standard input and output are; none when there is none. The
+// error when one cannot be had.
+struct Screen {
+    std::unique_ptr<console::Terminal> terminal;
+    int error = 0;
+};
+
+Screen open_screen(const std::optional<host::DoorSettings>& door) {
+    std::unique_ptr<host::Link> link;
+    host::TtyTerminal::Speech speech;
+    if (over_socket(door)) {
+        link = std::make_unique<host::SocketLink>(door->link.fd, door->telnet, door->rows);
+    } else {
+        host::TtyLink::Opening tty = host::TtyLink::open();
+        if (tty.error != 0 || !tty.link) return {nullptr, tty.error};
+        link = std::move(tty.link);
+    }
+    if (door) {
+        speech = host::TtyTerminal::in_door(door->utf8 ? host::Charset::utf8 : host::Charset::cp437);
+    } else {
+        speech = host::TtyTerminal::own_terminal(*link);
+    }
+    host::TtyTerminal::Opening opened = host::TtyTerminal::open(std::move(link), std::move(speech));
+    return {std::move(opened.terminal), opened.error};
+}
+
 int run_apply(int argc, char* argv[]) {
     const std::span<char*> arguments =
         argc > 0 ? std::span(argv + 1, static_cast<std::size_t>(argc - 1)) : std::span<char*>();
@@ -138,21 +171,14 @@ int run_apply(int argc, char* argv[]) {
     // touched, and is given back after the last line on standard error.
     const host::signals::TakenOver taken_over;
     if (taken_over.taken().failed()) return cannot_set_up(taken_over.taken().error);
-    // The PC screen is the controlling terminal (without one, a terminal that a
-    // standard stream is), whatever standard input and output are.
-    host::TtyLink::Opening tty = host::TtyLink::open();
-    if (tty.error != 0) return cannot_set_up(tty.error);
-    std::unique_ptr<console::Terminal> terminal;
-    if (tty.link) {
-        host::TtyTerminal::Opening opened = host::TtyTerminal::open(std::move(tty.link));
-        if (opened.error != 0) return cannot_set_up(opened.error);
-        terminal = std::move(opened.terminal);
-    }
+    Screen opened = open_screen(door);
+    if (opened.error != 0) return cannot_set_up(opened.error);
+    std::unique_ptr<console::Terminal> terminal = std::move(opened.terminal);
     const bool screen = terminal != nullptr;
     if (!terminal) terminal = std::make_unique<host::HeadlessTerminal>();
     host::SystemServices system;
     host::PosixFileSystem file_system;
-    runtime::Redirection redirection = host::standard_redirection(screen);
+    runtime::Redirection redirection = over_socket(door) ? host::socket_redirection() : host::standard_redirection(screen);
     redirection.input_utf8 = host::locale_charset() == host::Charset::utf8 && !command_line.input_cp437;
     console::Wiring run(*terminal, system, redirection, file_system);
     apply::Services services{run.console, run.input, run.rt};

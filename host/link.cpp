@@ -22,14 +22,19 @@ Link::WriteResult Link::write_all(std::string_view& bytes, int interrupt_fd, int
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) return WriteResult::gone;
-        pollfd fds[2] = {{fd(), POLLOUT, 0}, {interrupt_fd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, timeout_ms);
-        if (ready < 0 && errno != EINTR) return WriteResult::gone;
-        if (ready == 0) return WriteResult::interrupted;
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) return WriteResult::gone;
-        if ((fds[1].revents & POLLIN) != 0) return WriteResult::interrupted;
+        if (const std::optional<WriteResult> stop = wait_for_room(interrupt_fd, timeout_ms)) return *stop;
     }
     return WriteResult::done;
+}
+
+std::optional<Link::WriteResult> Link::wait_for_room(int interrupt_fd, int timeout_ms) const {
+    pollfd fds[2] = {{fd(), POLLOUT, 0}, {interrupt_fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) return WriteResult::gone;
+    if (ready == 0) return WriteResult::interrupted;
+    if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) return WriteResult::gone;
+    if ((fds[1].revents & POLLIN) != 0) return WriteResult::interrupted;
+    return std::nullopt;
 }
 
 Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeout_ms) {

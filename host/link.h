@@ -61,6 +61,12 @@ public:
     // After a continue from a stop it did not see (SIGSTOP): set up again,
     // what it was found in kept.
     virtual void set_up_again() = 0;
+
+protected:
+    // For a write the caller takes nothing of: waits for room, at most
+    // `timeout_ms`, a byte on `interrupt_fd` stopping it; none when there is
+    // room, else what the write comes to.
+    std::optional<WriteResult> wait_for_room(int interrupt_fd, int timeout_ms) const;
 };
 
 // How a key is waited for, and why.

@@ -13,4 +13,10 @@ runtime::Redirection standard_redirection(bool screen) {
     return redirection;
 }
 
+runtime::Redirection socket_redirection() {
+    runtime::Redirection redirection;
+    redirection.error = true;
+    return redirection;
+}
+
 }  // namespace host

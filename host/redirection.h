@@ -9,4 +9,9 @@ namespace host {
 // them without one; `screen` says whether it is drawn at all.
 runtime::Redirection standard_redirection(bool screen);
 
+// Over a caller's socket the screen and the keys go over the socket, and
+// standard input and output are no one's (a board's /dev/null): they count
+// as the console; standard error is the board's.
+runtime::Redirection socket_redirection();
+
 }  // namespace host

@@ -243,6 +243,13 @@ TerminalCaps ansi_bbs_caps() {
     return caps;
 }
 
+TerminalCaps door_terminal_caps(Charset charset) {
+    TerminalCaps caps = ansi_bbs_caps();
+    caps.keys["kdch1"] = std::string(1, '\177');
+    caps.charset = charset;
+    return caps;
+}
+
 TerminalCaps load_terminal_caps(int fd) {
     const std::string_view term = environment("TERM");
     TerminalCaps caps;

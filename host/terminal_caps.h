@@ -72,6 +72,11 @@ struct TerminalCaps {
 // cursor's shape by DECSCUSR, which SyncTERM's CTerm documents.
 TerminalCaps ansi_bbs_caps();
 
+// The caller's terminal in door mode, whatever TERM says: the ANSI-BBS
+// terminal with its Delete key sending DEL (SyncTERM's, IcyTerm's), glyphs
+// in code page 437 or, for a board that wants it, UTF-8.
+TerminalCaps door_terminal_caps(Charset charset);
+
 // Whether TERM names a terminal of the ANSI-BBS family, which speaks code
 // page 437 whatever the host's locale.
 bool ansi_bbs_terminal(std::string_view term);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ constexpr int write_timeout_ms = 200;
 std::atomic<bool> set_up{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "restore_terminal runs in signal handlers");
 int tty_fd = -1;
+// The terminal is a caller's socket, which has no modes.
+bool over_socket = false;
 termios found{};
 termios raw{};
 char restore_bytes_kept[512];
@@ -38,7 +41,10 @@ void write_restore_bytes() {
     clock_gettime(CLOCK_MONOTONIC, &start);
     std::size_t written = 0;
     while (written < restore_length) {
-        const ssize_t n = write(tty_fd, restore_bytes_kept + written, restore_length - written);
+        const char* rest = restore_bytes_kept + written;
+        const std::size_t length = restore_length - written;
+        const ssize_t n = over_socket ? send(tty_fd, rest, length, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                      : write(tty_fd, rest, length);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
@@ -55,6 +61,10 @@ void write_restore_bytes() {
 
 runtime::OsResult take_terminal(int fd) {
     set_up = false;
+    if (over_socket) {
+        set_up = true;
+        return {};
+    }
     termios modes{};
     if (tcgetattr(fd, &modes) != 0) return {-1, errno};
     tty_fd = fd;
@@ -80,13 +90,26 @@ std::optional<unsigned> terminal_device(int fd) {
     return device;
 }
 
-}  // namespace
-
-runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes) {
+void keep_restore_bytes(std::string_view restore_bytes) {
     set_up = false;
     restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
     std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
+}
+
+}  // namespace
+
+runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes) {
+    keep_restore_bytes(restore_bytes);
+    over_socket = false;
     return take_terminal(fd);
+}
+
+runtime::OsResult setup_socket(int fd, std::string_view restore_bytes) {
+    keep_restore_bytes(restore_bytes);
+    over_socket = true;
+    tty_fd = fd;
+    set_up = true;
+    return {};
 }
 
 unsigned input_modes_found() { return found.c_iflag; }
@@ -117,7 +140,7 @@ bool restore_terminal() {
     if (was_set_up) {
         write_restore_bytes();
         // TCSANOW: a drain could wait for ever on a terminal that does not read.
-        tcsetattr(tty_fd, TCSANOW, &found);
+        if (!over_socket) tcsetattr(tty_fd, TCSANOW, &found);
     }
     errno = saved_errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

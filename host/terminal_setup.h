@@ -17,6 +17,11 @@ namespace host {
 // the modes cannot be read or set; nothing is changed then.
 runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes);
 
+// A caller's socket as the terminal: it has no modes, so only `restore_bytes`
+// are kept, which restore_terminal sends as it writes a terminal's (without
+// waiting in the kernel, without SIGPIPE). Never fails.
+runtime::OsResult setup_socket(int fd, std::string_view restore_bytes);
+
 // The input modes (c_iflag) the terminal was found in at the last set-up.
 unsigned input_modes_found();
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <sys/ioctl.h>
 
 #include "console/pc_keys.h"
@@ -32,20 +33,28 @@ int bytes_ready(int fd) {
 
 }  // namespace
 
-TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link) {
-    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(link), escape_delay()));
+TtyTerminal::Speech TtyTerminal::own_terminal(const Link& link) {
+    return {load_terminal_caps(link.fd()), escape_delay()};
+}
+
+TtyTerminal::Speech TtyTerminal::in_door(Charset charset) {
+    return {door_terminal_caps(charset), escape_delay(std::getenv("ESCDELAY"), true)};
+}
+
+TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link, Speech speech) {
+    std::unique_ptr<TtyTerminal> terminal(new TtyTerminal(std::move(link), std::move(speech)));
     const runtime::OsResult set_up = terminal->link_->set_up(terminal->renderer_.restore_bytes());
     if (set_up.failed()) return {nullptr, set_up.error};
     terminal->loop_takes_signals_.emplace();
     return {std::move(terminal), 0};
 }
 
-TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, std::chrono::milliseconds escape_delay)
+TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, Speech speech)
     : link_(std::move(link)),
-      caps_(load_terminal_caps(link_->fd())),
+      caps_(std::move(speech.caps)),
       renderer_(caps_, size_of(*link_).rows, size_of(*link_).columns),
       decoder_(caps_.keys, caps_.charset == Charset::utf8),
-      loop_(link_.get(), &decoder_, escape_delay, *this) {}
+      loop_(link_.get(), &decoder_, speech.escape_delay, *this) {}
 
 TtyTerminal::~TtyTerminal() { link_->give_back(); }
 

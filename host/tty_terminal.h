@@ -22,6 +22,20 @@ namespace host {
 // every wait go through the EventLoop (host/event_loop.h).
 class TtyTerminal final : public console::Terminal, private EventLoop::Events {
 public:
+    // How the caller's terminal is spoken to: what it understands, how long
+    // a key's bytes may take.
+    struct Speech {
+        TerminalCaps caps;
+        std::chrono::milliseconds escape_delay;
+    };
+    // What a terminal of the program's own is spoken to in: terminfo's
+    // description of it for TERM, the escape delay for this login.
+    static Speech own_terminal(const Link& link);
+    // What a door's caller's terminal is spoken to in, over a socket or a
+    // board's terminal: the ANSI-BBS terminal in `charset` whatever TERM
+    // says, the escape delay of a remote login.
+    static Speech in_door(Charset charset);
+
     // The console on `link`, set up for the run (a terminal's raw input), the
     // signals taken over before (host/signals.h); draws nothing. When the link
     // cannot be set up, no terminal and the error, the link untouched.
@@ -29,7 +43,7 @@ public:
         std::unique_ptr<TtyTerminal> terminal;
         int error = 0;
     };
-    static Opening open(std::unique_ptr<Link> link);
+    static Opening open(std::unique_ptr<Link> link, Speech speech);
     ~TtyTerminal() override;
 
     void present(const console::Frame& frame, const console::Presentation& presentation) override;
@@ -39,7 +53,7 @@ public:
     void release(const console::Frame& frame) override;
 
 private:
-    TtyTerminal(std::unique_ptr<Link> link, std::chrono::milliseconds escape_delay);
+    TtyTerminal(std::unique_ptr<Link> link, Speech speech);
 
     void draw(const console::Frame& frame);
     void write(std::string_view bytes);

@@ -12,10 +12,13 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
+
+#include "support/tcp_pair.h"
 
 extern char** environ;
 
@@ -70,6 +73,44 @@ void run_as_job(int report_fd) {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+// In the child, first: no core file, SIGHUP as the options say.
+void start_child(const Options& options) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (options.ignore_hangup) std::signal(SIGHUP, SIG_IGN);
+}
+
+// In the child, once its terminal or socket is in place: the program with
+// the options' standard streams, command line, environment and limits.
+[[noreturn]] void exec_program(const Options& options, const std::vector<std::string>& env) {
+    if (!options.stdin_path.empty()) {
+        const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+        dup2(fd, 0);
+    }
+    if (!options.stdout_path.empty()) {
+        const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+    }
+    if (!options.stderr_path.empty()) {
+        const int fd = ::open(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+    }
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(options.binary.c_str())};
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (options.open_files_limit > 0) {
+        close_range(3, ~0U, 0);
+        const auto limit = static_cast<rlim_t>(options.open_files_limit);
+        const rlimit files{limit, limit};
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    execve(options.binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+}
+
 }  // namespace
 
 bool Ending::exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -83,6 +124,16 @@ std::string Ending::describe() const {
 }
 
 Session::Session(Options options) : screen_(options.rows, options.columns) {
+    if (options.socket) {
+        start_on_socket(options);
+    } else {
+        start_on_pty(options);
+    }
+    set_nonblocking(master_);
+    screen_.on_output([this](std::string_view bytes) { send(bytes); });
+}
+
+void Session::start_on_pty(const Options& options) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -100,46 +151,45 @@ Session::Session(Options options) : screen_(options.rows, options.columns) {
         ::close(master_);
         ::close(report[0]);
         login_tty(slave);
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        if (options.ignore_hangup) std::signal(SIGHUP, SIG_IGN);
+        start_child(options);
         if (options.job_control) run_as_job(report[1]);
         const pid_t self = getpid();
         [[maybe_unused]] const ssize_t n = ::write(report[1], &self, sizeof self);
         ::close(report[1]);
-        if (!options.stdin_path.empty()) {
-            const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
-            dup2(fd, 0);
-        }
-        if (!options.stdout_path.empty()) {
-            const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-        }
-        if (!options.stderr_path.empty()) {
-            const int fd = ::open(options.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-        }
-        std::vector<char*> envp;
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        std::vector<char*> argv{const_cast<char*>(options.binary.c_str())};
-        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (options.open_files_limit > 0) {
-            close_range(3, ~0U, 0);
-            const auto limit = static_cast<rlim_t>(options.open_files_limit);
-            const rlimit files{limit, limit};
-            setrlimit(RLIMIT_NOFILE, &files);
-        }
-        execve(options.binary.c_str(), argv.data(), envp.data());
-        _exit(127);
+        exec_program(options, env);
     }
     ::close(slave);
     ::close(report[1]);
     if (::read(report[0], &program_, sizeof program_) != sizeof program_) program_ = pid_;
     ::close(report[0]);
-    set_nonblocking(master_);
-    screen_.on_output([this](std::string_view bytes) { send(bytes); });
+}
+
+void Session::start_on_socket(const Options& options) {
+    const Options::Socket& socket = *options.socket;
+    caller_.emplace(socket.caller);
+    const testing_support::TcpPair pair(socket.receive_buffer);
+    if (!pair.connected()) {
+        std::perror("loopback connection");
+        std::abort();
+    }
+    master_ = fcntl(pair.caller(), F_DUPFD_CLOEXEC, 3);
+    Options door = options;
+    for (std::string* path : {&door.stdin_path, &door.stdout_path, &door.stderr_path}) {
+        if (path->empty()) *path = "/dev/null";
+    }
+    const std::vector<std::string> env = child_environment(door);
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        start_child(door);
+        if (pair.server() == socket.fd) {
+            fcntl(socket.fd, F_SETFD, 0);
+        } else {
+            dup2(pair.server(), socket.fd);
+        }
+        exec_program(door, env);
+    }
+    program_ = pid_;
 }
 
 Session::~Session() {
@@ -162,12 +212,23 @@ void Session::read_available(int timeout_ms) {
     for (;;) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            output_.append(buffer, static_cast<std::size_t>(n));
-            screen_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
+            const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+            if (!caller_) {
+                output_ += bytes;
+                screen_.write(bytes);
+                continue;
+            }
+            std::string data;
+            std::string answers;
+            caller_->receive(bytes, data, answers);
+            output_ += data;
+            screen_.write(caller_->shown(data));
+            write_bytes(answers);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        // EIO: no one holds the pty's other side any more.
+        // EIO: no one holds the pty's other side any more; 0 or a reset: the
+        // door closed its socket.
         if (n == 0 || errno != EAGAIN) output_closed_ = true;
         return;
     }
@@ -191,9 +252,13 @@ void Session::pump(std::chrono::milliseconds duration) {
     while (std::chrono::steady_clock::now() < until) read_available(5);
 }
 
-void Session::send(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+void Session::send(std::string_view bytes) { write_bytes(caller_ ? caller_->keys(bytes) : std::string(bytes)); }
+
+void Session::write_bytes(std::string_view bytes) {
+    while (!bytes.empty() && master_ >= 0) {
+        // Over a socket the program may have gone: no SIGPIPE for the test.
+        const ssize_t n = caller_ ? ::send(master_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                  : ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -206,6 +271,10 @@ void Session::send(std::string_view bytes) {
 
 void Session::resize(int rows, int columns) {
     screen_.resize(rows, columns);
+    if (caller_) {
+        write_bytes(caller_->naws(rows, columns));
+        return;
+    }
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);

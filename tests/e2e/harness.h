@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include "e2e/telnet_caller.h"
 #include "support/vt_screen.h"
 
 namespace e2e {
@@ -52,6 +53,20 @@ struct Options {
     bool job_control = false;
     // Start the program with SIGHUP ignored, as nohup does.
     bool ignore_hangup = false;
+    // When set, the program runs as a door on the caller's socket, as
+    // Synchronet and WWIV start one: no terminal (a session of its own),
+    // standard input and output on /dev/null, standard error on
+    // `stderr_path` or /dev/null, and the caller's end of a TCP loopback
+    // connection, which the caller (e2e/telnet_caller.h) speaks at the far
+    // end, on this descriptor (the test names it on the command line).
+    // `rows` and `columns` are the caller's window.
+    struct Socket {
+        int fd = 5;
+        TelnetCaller::Options caller;
+        // The caller's SO_RCVBUF (0: the system's).
+        int receive_buffer = 0;
+    };
+    std::optional<Socket> socket;
 };
 
 // How a process ended.
@@ -82,10 +97,11 @@ public:
 
     void send(std::string_view bytes);
     void key(std::string_view name) { screen_.key(name); }
-    // A new window size, as a terminal reports it (the program gets SIGWINCH).
+    // A new window size, as a terminal reports it (the program gets SIGWINCH,
+    // or over a socket NAWS).
     void resize(int rows, int columns);
     void signal(int sig);
-    // The terminal goes away: the pty's master side is closed.
+    // The terminal goes away: the pty's master side, or the caller's socket, is closed.
     void hang_up();
 
     // Waits for the process to end, reading its output meanwhile.
@@ -108,11 +124,17 @@ public:
     // Sets the pty's modes, as stty run by the shell does.
     void set_modes(const termios& modes);
 
-    // Everything the program wrote.
+    // Everything the program wrote (over a socket, what the terminal was
+    // given: the data, telnet's commands removed, as code page 437 bytes).
     const std::string& output() const { return output_; }
+    // Over a socket: the caller's end.
+    const TelnetCaller& caller() const { return *caller_; }
 
 private:
+    void start_on_pty(const Options& options);
+    void start_on_socket(const Options& options);
     void read_available(int timeout_ms);
+    void write_bytes(std::string_view bytes);
 
     VtScreen screen_;
     int master_ = -1;
@@ -122,6 +144,7 @@ private:
     bool output_closed_ = false;
     termios modes_before_{};
     std::string output_;
+    std::optional<TelnetCaller> caller_;
 };
 
 // Whether two mode snapshots are the same, and what differs when not.

@@ -62,6 +62,17 @@ TEST(AnsiBbsCaps, DescribeTheTerminal) {
     EXPECT_EQ(caps.keys.at("kend"), "\033[K");
 }
 
+TEST(DoorTerminalCaps, AreTheAnsiBbsTerminalsWithDeleteAsDelInTheCharsetAskedFor) {
+    for (const Charset charset : {Charset::cp437, Charset::utf8}) {
+        const TerminalCaps caps = door_terminal_caps(charset);
+        EXPECT_EQ(caps.charset, charset);
+        EXPECT_EQ(caps.colors, ColorDepth::eight);
+        EXPECT_EQ(caps.smacs, "");
+        EXPECT_EQ(caps.keys.at("kend"), "\033[K");
+        EXPECT_EQ(caps.keys.at("kdch1"), "\177");
+    }
+}
+
 // DECSCUSR goes where the type's terminals honour it or drop it, never to
 // one whose terminals may print it.
 TEST(TakesCursorShape, TheTypesWhoseTerminalsHonourOrDropDecscusr) {
