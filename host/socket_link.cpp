@@ -19,12 +19,6 @@ bool hung_up(int error) { return error != EAGAIN && error != EWOULDBLOCK && erro
 
 }  // namespace
 
-bool is_stream_socket(int fd) {
-    int type = 0;
-    socklen_t length = sizeof type;
-    return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM;
-}
-
 SocketLink::SocketLink(int fd, bool telnet, int fallback_rows) : fd_(fd), fallback_rows_(fallback_rows) {
     if (telnet) telnet_.emplace();
 }

@@ -9,9 +9,6 @@
 
 namespace host {
 
-// Whether `fd` is an open stream socket (a connection, not a file or a terminal).
-bool is_stream_socket(int fd);
-
 // The caller's connection handed over as a socket (a board's door socket,
 // systemd's accepted connection): the screen and keys go over it as over a
 // terminal, through the telnet layer (host/telnet.h), or raw where the board

@@ -86,19 +86,20 @@ TEST(SocketDoor, AHangUpMidFormEndsTheRunWithinASecondWritingNothing) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-// A descriptor that is closed, a terminal or a file is no caller's socket.
-TEST(SocketDoor, ADescriptorThatIsNoSocketEndsWithStatus2AndALine) {
-    TemporaryFolder dir;
-    for (const char* fd : {"7", "0", "x", "-1"}) {
+// On a board's terminal too, door mode draws code page 437 whatever TERM and
+// the locale say, and UTF-8 with --utf8.
+TEST(DoorScreen, IsCodePage437WhateverTermSaysOrUtf8WhenAsked) {
+    for (const bool utf8 : {false, true}) {
+        TemporaryFolder dir;
         Options options;
-        options.arguments = {"--socket", fd};
-        options.stderr_path = (dir / "stderr").string();
+        options.term = "xterm-256color";
+        options.locale = "C.UTF-8";
+        options.arguments = {"--socket", "0"};
+        if (utf8) options.arguments.push_back("--utf8");
         Session s(options);
-        const std::optional<Ending> end = s.wait_exit();
-        ASSERT_TRUE(end) << fd;
-        EXPECT_TRUE(end->exited(2)) << fd << ": " << end->describe();
-        EXPECT_EQ(read_file(dir / "stderr"), "apply: --socket names no open socket\n") << fd;
-        EXPECT_TRUE(s.output().empty()) << fd << ": the terminal touched";
+        ASSERT_TRUE(s.wait_until([&] { return s.output().find("QUORVANE") != std::string::npos; })) << utf8;
+        EXPECT_EQ(s.output().find("\xC4\xC4\xC4") != std::string::npos, !utf8) << utf8;
+        EXPECT_EQ(s.output().find("\xE2\x94\x80") != std::string::npos, utf8) << utf8;
     }
 }
 

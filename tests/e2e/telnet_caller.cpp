@@ -1,7 +1,7 @@
 #include "e2e/telnet_caller.h"
 
 #include "console/cp437.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace e2e {
 namespace {
@@ -84,7 +84,7 @@ std::string TelnetCaller::shown(std::string_view data) const {
         if (byte < 0x80 && byte != 0x7F) {
             text += c;
         } else {
-            host::append_utf8(text, console::cp437_to_unicode(byte));
+            console::append_utf8(text, console::cp437_to_unicode(byte));
         }
     }
     return text;
