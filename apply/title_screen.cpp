@@ -44,6 +44,8 @@ void title_screen(console::TextConsole& c) {
             c.write_text(" QUORVANE ");
             set_color(c, frame.colours);
             c.write_line(glyph);
+            // The spinner's pace: each frame stays for one display refresh.
+            c.show_for_a_refresh();
         }
         if (!c.poll_key().empty()) return;
     }

@@ -12,6 +12,9 @@ namespace console {
 enum class Moment {
     // The next operation may replace it at once.
     passing,
+    // It is to be seen: shown for one display refresh before the next
+    // replaces it (the title's spinner frames).
+    held,
     // The console waits next (for a key or for input), or it has written
     // standard output, which the reports that end a run use.
     standing,
@@ -22,9 +25,9 @@ struct Presentation {
     Moment moment;
     // The cells changed since the frame presented before.
     const CellSet& changed;
-    // The keys waiting are for a read to come (line input, the title's
-    // poll), so the states passed meanwhile may go unseen.
-    bool reading;
+    // A read to come takes the keys waiting (line input, the title's poll),
+    // so the states passed while they wait may go unseen.
+    bool read_takes_keys;
 };
 
 // The display and keyboard behind the console, provided by the host.

@@ -57,7 +57,7 @@ void TextConsole::put_cells(const Cells& next) {
 
 void TextConsole::passed() {
     if (changed_.none()) return;
-    terminal_.present(frame_, {Moment::passing, changed_, reading_});
+    terminal_.present(frame_, {Moment::passing, changed_, read_takes_keys_});
     changed_.reset();
 }
 
@@ -213,7 +213,12 @@ std::string TextConsole::char_string(int code) {
 }
 
 void TextConsole::present() {
-    terminal_.present(frame_, {Moment::standing, changed_, reading_});
+    terminal_.present(frame_, {Moment::standing, changed_, read_takes_keys_});
+    changed_.reset();
+}
+
+void TextConsole::show_for_a_refresh() {
+    terminal_.present(frame_, {Moment::held, changed_, read_takes_keys_});
     changed_.reset();
 }
 

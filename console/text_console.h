@@ -53,6 +53,9 @@ public:
 
     // Shows everything written so far, now: the frame stands.
     void present();
+    // The state written so far is to be seen: the terminal shows it for one
+    // display refresh before the next replaces it.
+    void show_for_a_refresh();
 
     // Whether `fd` can be read without blocking.
     bool input_waiting(int fd);
@@ -63,7 +66,7 @@ public:
     // The program reads no more keys (the writer reads nothing): until then
     // the keys waiting are for the reads to come, and the states passed
     // while they wait may go unseen; after it they are for no one.
-    void no_more_reads() { reading_ = false; }
+    void no_more_reads() { read_takes_keys_ = false; }
 
     // What the display shows.
     const ScreenCell& cell(int row, int column) const { return frame_.at(row, column); }
@@ -91,7 +94,7 @@ private:
     // Cells changed since the last frame presented.
     CellSet changed_;
     bool key_line_on_ = false;
-    bool reading_ = true;
+    bool read_takes_keys_ = true;
 };
 
 }  // namespace console

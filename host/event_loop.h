@@ -52,10 +52,11 @@ public:
     std::optional<console::KeyEvent> take_key();
     // Drops every key typed so far, those the terminal still holds too.
     void drop_keys();
-    // A look at the keys waiting that asks the system nothing; every
-    // looks_between_polls-th of a run of them, with no wait between, polls
-    // once after all, so that keys still in the terminal are found.
-    bool look_needs_poll() { return ++looks_since_poll_ >= looks_between_polls; }
+    // Counts a look at the keys waiting that asks the system nothing; true
+    // for every looks_between_polls-th of a run of them with no wait between,
+    // which is to poll once after all, so that keys still in the link are
+    // found.
+    bool count_look() { return ++looks_since_poll_ >= looks_between_polls; }
 
     // Waits until `deadline` passes, `input` (when not -1) can be read or,
     // with `for_keys`, a key is waiting. Acts on signals meanwhile.

@@ -8,12 +8,9 @@ void Pacer::key_taken() {
 
 void Pacer::standard_input_ready(bool typed_ahead) { typed_ahead_ = typed_ahead; }
 
-void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bool keys_hide,
+void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bool keys_await_reads,
                  const DrawState& draw) {
-    if ((unseen_ & changed).any()) {
-        if (unseen_.count() < bulk_cells && !keys_hide) draw(latest_, !typed_ahead_);
-        unseen_.reset();
-    }
+    if ((unseen_ & changed).any()) show_unseen(keys_await_reads, draw);
     if (changed.count() >= bulk_cells) {
         unseen_.reset();
     } else {
@@ -27,6 +24,15 @@ void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bo
     latest_.cursor_visible = next.cursor_visible;
     latest_.cursor_shape = next.cursor_shape;
     latest_.colour = next.colour;
+}
+
+void Pacer::hold(bool keys_await_reads, const DrawState& draw) {
+    if (unseen_.any()) show_unseen(keys_await_reads, draw);
+}
+
+void Pacer::show_unseen(bool keys_await_reads, const DrawState& draw) {
+    if (unseen_.count() < bulk_cells && !keys_await_reads) draw(latest_, !typed_ahead_);
+    unseen_.reset();
 }
 
 void Pacer::stand(const console::Frame& frame) {

@@ -13,8 +13,9 @@ namespace host {
 // written standard output) is always drawn at once. A passing state that the
 // next would change again in a cell it changed is drawn first and shown for
 // one refresh (or, in a read, until a key is typed), so that every state of
-// a cell is seen while nothing is typed (the title's spinner turns through
-// each frame). Except:
+// a cell is seen while nothing is typed. A state presented as held
+// (Moment::held: each of the title's spinner frames) is drawn and held then,
+// by the same rules. Except:
 // - While keys are waiting (typed ahead or pasted) and the program is in a
 //   read that takes them, the states they lead through are not drawn: they
 //   flash by unseen, as on the PC, and the state the console next waits in
@@ -46,8 +47,12 @@ public:
 
     // The console passed through `next`, changing the cells `changed` of the
     // state it presented before; that state is drawn first when it is to be
-    // seen. `keys_hide`: keys wait for the reads to come.
-    void pass(const console::Frame& next, const console::CellSet& changed, bool keys_hide, const DrawState& draw);
+    // seen. `keys_await_reads`: keys wait that a read to come takes.
+    void pass(const console::Frame& next, const console::CellSet& changed, bool keys_await_reads,
+              const DrawState& draw);
+    // The state last passed is to be seen (Moment::held): drawn now and
+    // held, by the same rules as a state that the next changes again.
+    void hold(bool keys_await_reads, const DrawState& draw);
 
     // A standing state, drawn now.
     void stand(const console::Frame& frame);
@@ -58,6 +63,10 @@ public:
     const console::Frame& latest() const { return latest_; }
 
 private:
+    // Draws the last state, held unless input was waiting, when it is to be
+    // seen: neither a screen being drawn nor passed while keys await reads.
+    void show_unseen(bool keys_await_reads, const DrawState& draw);
+
     console::Frame latest_;
     // The cells changed since the last state drawn or taken as a screen of its own.
     console::CellSet unseen_;

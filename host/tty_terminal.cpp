@@ -67,12 +67,14 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
         draw(frame);
         return;
     }
-    pacer_.pass(frame, presentation.changed, presentation.reading && loop_.keys_waiting(),
-                [this, &presentation](const console::Frame& state, bool held) {
-                    draw(state);
-                    if (held) hold(presentation.reading);
-                });
+    const bool keys_await_reads = presentation.read_takes_keys && loop_.keys_waiting();
+    const auto draw_state = [this, &presentation](const console::Frame& state, bool held) {
+        draw(state);
+        if (held) hold_for_a_refresh(presentation.read_takes_keys);
+    };
+    pacer_.pass(frame, presentation.changed, keys_await_reads, draw_state);
     undrawn_ |= presentation.changed;
+    if (presentation.moment == console::Moment::held) pacer_.hold(keys_await_reads, draw_state);
 }
 
 console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
@@ -89,7 +91,7 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
                 pacer_.standard_input_ready(bytes_ready(input) > 1);
                 return {std::nullopt, true};
             }
-        } else if (deadline != now || loop_.look_needs_poll()) {
+        } else if (deadline != now || loop_.count_look()) {
             loop_.wait(deadline, -1, true);
         }
     }
@@ -155,7 +157,7 @@ void TtyTerminal::write(std::string_view bytes) {
     }
 }
 
-void TtyTerminal::hold(bool reading) { loop_.wait(steady_clock::now() + refresh, -1, reading); }
+void TtyTerminal::hold_for_a_refresh(bool until_a_key) { loop_.wait(steady_clock::now() + refresh, -1, until_a_key); }
 
 void TtyTerminal::signal(int sig) {
     switch (sig) {

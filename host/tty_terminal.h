@@ -57,9 +57,10 @@ private:
 
     void draw(const console::Frame& frame);
     void write(std::string_view bytes);
-    // Holds the frame just drawn for a refresh; in a read, a key typed ends
-    // the hold.
-    void hold(bool reading);
+    // Holds the frame just drawn for a display refresh: the pace of every
+    // state that is to be seen, the title's spinner frames among them. With
+    // `until_a_key` (a read takes the keys), a key typed ends the hold.
+    void hold_for_a_refresh(bool until_a_key);
     void signal(int sig) override;
     void resized() override;
     Deadline due() const override;
