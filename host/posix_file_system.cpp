@@ -200,9 +200,10 @@ Reach PosixFileSystem::check(const std::string& path) {
 }
 
 Reach PosixFileSystem::open_for_writing(const std::string& path, bool create) {
-    signals::hold_endings();
+    // Taken before the open; kept until the close when the open succeeds.
+    auto held = std::make_unique<signals::EndingsHeld>();
     const Reach opened = open_letter(path, create);
-    if (opened.failed()) signals::release_endings();
+    if (!opened.failed()) letters_held_.emplace(static_cast<int>(opened.result.value), std::move(held));
     return opened;
 }
 
@@ -313,7 +314,7 @@ OsResult PosixFileSystem::close(int handle) {
     }
     // EINTR: Linux has released the handle, and what was written stays written.
     const OsResult result = closed < 0 && errno != EINTR ? OsResult{-1, errno} : given_back;
-    signals::release_endings();
+    letters_held_.erase(handle);
     return result;
 }
 

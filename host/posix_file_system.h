@@ -1,5 +1,9 @@
 #pragma once
 
+#include <map>
+#include <memory>
+
+#include "host/signals.h"
 #include "host/terminal_caps.h"
 #include "runtime/file_system.h"
 
@@ -8,7 +12,7 @@ namespace host {
 // The run time's file services on the host's system calls. Names are spelled
 // in the locale's encoding: UTF-8, or code page 437 itself (any other
 // encoding gets the bytes as they are). From a letter's create or open to its
-// close the ending signals are held (signals::hold_endings), and each call
+// close the ending signals are held (signals::EndingsHeld), and each call
 // that may wait is a signals::BlockingCall.
 class PosixFileSystem : public runtime::FileSystem {
 public:
@@ -34,6 +38,8 @@ public:
 
 private:
     bool utf8_names_;
+    // Each letter open, by its handle, with its hold on the ending signals.
+    std::map<int, std::unique_ptr<signals::EndingsHeld>> letters_held_;
 };
 
 }  // namespace host

@@ -238,18 +238,13 @@ LoopTakesSignals::~LoopTakesSignals() {
     if (const int sig = shared.ending; sig != 0 && shared.letter_holds == 0) end_by(sig);
 }
 
-void hold_endings() { ++shared.letter_holds; }
+EndingsHeld::EndingsHeld() { ++shared.letter_holds; }
 
-void release_endings() {
-    if (shared.letter_holds > 0) --shared.letter_holds;
-    if (shared.letter_holds != 0 || shared.ending == 0) return;
+EndingsHeld::~EndingsHeld() {
+    if (--shared.letter_holds != 0 || shared.ending == 0) return;
     if (!shared.loop_takes) end_by(shared.ending);
     wake();
 }
-
-EndingsHeld::EndingsHeld() { hold_endings(); }
-
-EndingsHeld::~EndingsHeld() { release_endings(); }
 
 BlockingCall::BlockingCall() {
     sigset_t stop;

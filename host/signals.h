@@ -100,10 +100,6 @@ public:
     EndingsHeld& operator=(const EndingsHeld&) = delete;
 };
 
-// The same hold as two calls, for one that spans calls of its owner's.
-void hold_endings();
-void release_endings();
-
 // Around one file call that may wait where the event loop cannot look (a
 // terminal whose output is stopped, a pipe nobody reads, a stalled disk):
 // ending signals keep waiting while it runs, unless it is still running
