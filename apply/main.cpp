@@ -193,7 +193,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
         // Memory ran out where the run's own report cannot take it: before
         // the run, or in its last line. The terminal is given back by then.
-        std::fputs("apply: error 7: Out of memory\n", stderr);
+        std::fputs("apply: Out of memory (error 7)\n", stderr);
         return 2;
     }
 }

@@ -9,26 +9,16 @@
 #include "apply/form_screen.h"
 #include "apply/numbered_lines.h"
 #include "apply/title_screen.h"
+#include "runtime/failure_line.h"
 #include "runtime/findable_name.h"
-#include "runtime/message_table.h"
 
 namespace apply {
 namespace {
 
-// What standard error is told when the screen is not seen: why no letter was written.
-std::string ending_line(const runtime::RunTime& rt) {
-    const std::uint16_t code = rt.outcome_code();
-    switch (rt.outcome()) {
-        case runtime::Outcome::done:
-            return {};
-        case runtime::Outcome::given_up:
-            return code == runtime::break_code ? "apply: break: no letter written"
-                                               : "apply: empty file name: no letter written";
-        case runtime::Outcome::failed:
-            return "apply: error " + std::to_string(runtime::code_number(code)) + ": " +
-                   std::string(runtime::message_text(code));
-    }
-    return {};
+// Why no letter was written, when the user gave it up.
+std::string given_up_line(const runtime::RunTime& rt) {
+    return rt.outcome_code() == runtime::break_code ? "apply: break: no letter written"
+                                                    : "apply: empty file name: no letter written";
 }
 
 }  // namespace
@@ -62,8 +52,13 @@ int run_program(Services& s) {
         const ApplicationAnswers answers = field_entry(s);
         application_writer(s, file_name, answers);
     });
-    if (outcome != runtime::Outcome::done && s.rt.redirection().error) {
-        s.rt.system().write_standard_error(ending_line(s.rt));
+    // A failure in words, also on the screen once it is given back; a run
+    // given up only where the screen is not seen.
+    if (outcome == runtime::Outcome::failed) {
+        s.rt.system().write_standard_error(
+            runtime::failure_line(s.rt.outcome_code(), s.rt.outcome_failure(), s.rt.file_system()));
+    } else if (outcome == runtime::Outcome::given_up && s.rt.redirection().error) {
+        s.rt.system().write_standard_error(given_up_line(s.rt));
     }
     // On the screen, once it is given back: where the letter went.
     if (outcome == runtime::Outcome::done && !s.rt.redirection().error) {

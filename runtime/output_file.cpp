@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "runtime/device_failure.h"
 #include "runtime/device_options.h"
@@ -96,34 +97,59 @@ FileTable::~FileTable() {
 }
 
 void FileTable::open_output(std::string_view name, int file_number) {
-    const Target target = checked_target(name, file_number);
-    if (target.device) {
-        open_named_device(target, file_number);
-    } else if (target.path.empty()) {
-        open_console(file_number);
-    } else {
-        // A disk file is made when it is missing; a device never.
-        const Reach opened = file_system_.open_for_writing(target.path, !target.reserved);
-        raise_if_refused(opened, target);
-        enter_opened(file_number, target.path, opened);
-    }
+    noting(name, [&] {
+        const Target target = checked_target(name, file_number);
+        if (target.device) {
+            open_named_device(target, file_number);
+        } else if (target.path.empty()) {
+            open_console(file_number);
+        } else {
+            // A disk file is made when it is missing; a device never.
+            const Reach opened = file_system_.open_for_writing(target.path, !target.reserved);
+            raise_if_refused(opened, target);
+            enter_opened(file_number, target.path, opened);
+        }
+    });
 }
 
 void FileTable::check_name(std::string_view name) {
-    const Target target = checked_target(name, std::nullopt);
-    if (!target.path.empty()) raise_if_refused(file_system_.check(target.path), target);
+    noting(name, [&] {
+        const Target target = checked_target(name, std::nullopt);
+        if (!target.path.empty()) raise_if_refused(file_system_.check(target.path), target);
+    });
 }
 
-void FileTable::file_write_text(int file_number, std::string_view text) { write_bytes(file_under(file_number), text); }
+void FileTable::file_write_text(int file_number, std::string_view text) {
+    noting({}, [&] { write_bytes(file_under(file_number), text); });
+}
 
 void FileTable::file_write_line(int file_number, std::string_view text) {
-    OutputFile& file = file_under(file_number);
-    write_bytes(file, text);
-    write_line_end(file);
+    noting({}, [&] {
+        OutputFile& file = file_under(file_number);
+        write_bytes(file, text);
+        write_line_end(file);
+    });
 }
 
 void FileTable::close_all_files() {
-    while (!files_.empty()) close_file(files_.begin()->second);
+    noting({}, [&] {
+        while (!files_.empty()) close_file(files_.begin()->second);
+    });
+}
+
+std::optional<FileFailure> FileTable::take_failure() { return std::exchange(failure_, std::nullopt); }
+
+template <typename Operation>
+void FileTable::noting(std::string_view name, Operation operation) {
+    met_ = FileFailure{};
+    met_.name = name;
+    failure_.reset();
+    try {
+        operation();
+    } catch (const RunError&) {
+        failure_ = met_;
+        throw;
+    }
 }
 
 FileTable::Target FileTable::checked_target(std::string_view name, std::optional<int> file_number) {
@@ -136,15 +162,20 @@ FileTable::Target FileTable::checked_target(std::string_view name, std::optional
     if (target.device) {
         check_device(*target.device);
         target.path = port_path(target.device->kind);
+        met_.path = target.path;
+        met_.device = true;
         return target;
     }
     target.reserved = reserved_device(*disk_name);
     if (target.reserved) {
         if (target.reserved->kind == ReservedDevice::Kind::console && !screen_) raise_error(err::device_unavailable);
         target.path = reserved_path(*target.reserved);
+        met_.path = target.path;
+        met_.device = true;
         return target;
     }
     target.path = host_path(*disk_name, file_system_);
+    met_.path = target.path;
     for (const auto& [number, file] : files_) {
         if (file.device == DeviceKind::disk && !file.os_device && file.path == target.path) {
             raise_error(err::file_already_open);
@@ -153,8 +184,11 @@ FileTable::Target FileTable::checked_target(std::string_view name, std::optional
     return target;
 }
 
-void FileTable::raise_if_refused(const Reach& reach, const Target& target) const {
+void FileTable::raise_if_refused(const Reach& reach, const Target& target) {
     if (!reach.failed()) return;
+    met_.barrier = reach.barrier;
+    met_.os_error = reach.result.error;
+    met_.in_folder = reach.in_folder;
     switch (reach.barrier) {
         case Barrier::descriptor_alias:
         case Barrier::others_link:
@@ -201,15 +235,24 @@ void FileTable::check_free_number(int file_number) const {
     if (files_.contains(file_number)) raise_error(err::file_already_open);
 }
 
+void FileTable::raise_said(std::uint16_t code, int os_error, SourcePlace where) {
+    met_.os_error = os_error;
+    raise_error(code, where);
+}
+
 OutputFile& FileTable::file_under(int file_number) {
     const auto found = files_.find(file_number);
     if (!is_valid_number(file_number) || found == files_.end()) raise_error(err::bad_file_name_or_number);
+    met_.name = found->second.name;
+    met_.path = found->second.path;
+    met_.device = found->second.device != DeviceKind::disk || found->second.os_device;
     return found->second;
 }
 
 void FileTable::open_named_device(const Target& target, int file_number) {
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
+    file.name = met_.name;
     file.device = target.device->kind;
     if (!target.path.empty()) {
         const Reach opened = file_system_.open_for_writing(target.path, false);
@@ -218,9 +261,11 @@ void FileTable::open_named_device(const Target& target, int file_number) {
         file.handle = static_cast<int>(opened.result.value);
         const std::optional<SerialSettings> serial = serial_options(target.device->options);
         const bool is_serial = file.device == DeviceKind::com1 || file.device == DeviceKind::com2;
-        if (is_serial && file_system_.configure_serial(file.handle, *serial).failed()) {
-            file_system_.close(file.handle);
-            raise_error(err::device_unavailable);
+        if (is_serial) {
+            if (const OsResult configured = file_system_.configure_serial(file.handle, *serial); configured.failed()) {
+                file_system_.close(file.handle);
+                raise_said(err::device_unavailable, configured.error);
+            }
         }
     }
     enter(std::move(file), 0);
@@ -229,6 +274,7 @@ void FileTable::open_named_device(const Target& target, int file_number) {
 void FileTable::open_console(int file_number) {
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
+    file.name = met_.name;
     file.path = "CON";
     file.os_device = true;
     enter(std::move(file), device_buffer_size);
@@ -237,6 +283,7 @@ void FileTable::open_console(int file_number) {
 void FileTable::enter_opened(int file_number, const std::string& path, const Reach& opened) {
     OutputFile file;
     file.file_number = static_cast<std::uint8_t>(file_number);
+    file.name = met_.name;
     file.path = path;
     file.handle = static_cast<int>(opened.result.value);
     file.created = opened.created;
@@ -244,13 +291,16 @@ void FileTable::enter_opened(int file_number, const std::string& path, const Rea
     if (kind == FileKind::other) discard(file, err::path_file_access_error);
     file.os_device = kind == FileKind::character_device;
     if (file.os_device) {
-        if (file_system_.set_raw(file.handle).failed()) discard(file, err::device_io_error);
+        if (const OsResult raw = file_system_.set_raw(file.handle); raw.failed()) {
+            discard(file, err::device_io_error, raw.error);
+        }
     } else {
         // The sharing mode: no second writer, in this run or another, while the file is open.
         const OsResult locked = file_system_.lock_for_writing(file.handle);
         if (locked.failed()) {
-            discard(file, locked.error == EACCES || locked.error == EAGAIN ? err::permission_denied
-                                                                           : open_error(locked.error));
+            discard(file,
+                    locked.error == EACCES || locked.error == EAGAIN ? err::permission_denied : open_error(locked.error),
+                    locked.error);
         }
         file.truncate_pending = true;
     }
@@ -258,13 +308,13 @@ void FileTable::enter_opened(int file_number, const std::string& path, const Rea
     enter(std::move(file), buffer_size);
 }
 
-void FileTable::discard(const OutputFile& file, std::uint16_t code) {
+void FileTable::discard(const OutputFile& file, std::uint16_t code, int os_error) {
     if (file.created) {
         file_system_.remove_created(file.handle, file.path);
     } else if (file.handle >= 0) {
         file_system_.close(file.handle);
     }
-    raise_error(code);
+    raise_said(code, os_error);
 }
 
 void FileTable::enter(OutputFile file, std::size_t buffer_size) {
@@ -285,7 +335,7 @@ void FileTable::write_bytes(OutputFile& file, std::string_view bytes) {
             return;
         case DeviceKind::cons:
             // The letter is no report: a standard output that refuses it is a failed device.
-            if (const int error = output_.write(bytes); error != 0) raise_error(device_failure_error(error, true));
+            if (const int error = output_.write(bytes); error != 0) raise_said(device_failure_error(error, true), error);
             return;
         case DeviceKind::disk:
             for (const char byte : bytes) put_byte(file, byte);
@@ -328,7 +378,8 @@ void FileTable::write_device(OutputFile& file, std::string_view bytes) {
         const OsResult written = file_system_.write(file.handle, bytes);
         if (written.failed() || written.value == 0) {
             file.failed = true;
-            raise_error(written.failed() ? device_failure_error(written.error, true) : err::device_io_error);
+            raise_said(written.failed() ? device_failure_error(written.error, true) : err::device_io_error,
+                       written.error);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written.value));
     }
@@ -344,10 +395,10 @@ std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
         // that replaces it is for its owner's eyes only.
         file.truncate_pending = false;
         if (const OsResult made = file_system_.make_private(file.handle); made.failed()) {
-            return FlushFailure{refusal_error(made.error, false), false};
+            return FlushFailure{refusal_error(made.error, false), false, made.error};
         }
         const OsResult cut = file_system_.truncate(file.handle);
-        if (cut.failed()) return FlushFailure{refusal_error(cut.error, false), false};
+        if (cut.failed()) return FlushFailure{refusal_error(cut.error, false), false, cut.error};
     }
     if (file.buffered == 0) return std::nullopt;
     const std::string_view bytes(file.buffer.data(), file.buffered);
@@ -359,8 +410,8 @@ std::optional<FileTable::FlushFailure> FileTable::flush(OutputFile& file) {
     const OsResult written = file_system_.write(file.handle, bytes);
     const bool short_write =
         written.failed() ? is_no_space(written.error) : static_cast<std::size_t>(written.value) < bytes.size();
-    if (short_write) return FlushFailure{file.os_device ? err::device_io_error : err::disk_full, true};
-    if (written.failed()) return FlushFailure{refusal_error(written.error, file.os_device), false};
+    if (short_write) return FlushFailure{file.os_device ? err::device_io_error : err::disk_full, true, written.error};
+    if (written.failed()) return FlushFailure{refusal_error(written.error, file.os_device), false, written.error};
     return std::nullopt;
 }
 
@@ -371,26 +422,39 @@ void FileTable::raise_flush_failure(OutputFile& file, FlushFailure failure) {
         if (file.handle >= 0) file_system_.close(file.handle);
         files_.erase(file_number);
     }
-    raise_error(failure.code);
+    raise_said(failure.code, failure.os_error);
 }
 
 void FileTable::close_file(OutputFile& file) {
     const int file_number = file.file_number;
+    met_.name = file.name;
+    met_.path = file.path;
+    met_.device = file.device != DeviceKind::disk || file.os_device;
     std::uint16_t code = 0;
+    int os_error = 0;
     if (file.device == DeviceKind::disk) {
-        if (const std::optional<FlushFailure> failure = flush(file)) code = failure->code;
+        if (const std::optional<FlushFailure> failure = flush(file)) {
+            code = failure->code;
+            os_error = failure->os_error;
+        }
         // Nothing counts as written before it is on the disk.
         if (code == 0 && !file.os_device) {
             const OsResult synced = file_system_.sync(file.handle);
-            if (synced.failed()) code = completion_error(synced.error, false);
+            if (synced.failed()) {
+                code = completion_error(synced.error, false);
+                os_error = synced.error;
+            }
         }
     }
     if (file.handle >= 0) {
         const OsResult closed = file_system_.close(file.handle);
-        if (closed.failed() && code == 0) code = completion_error(closed.error, file.os_device);
+        if (closed.failed() && code == 0) {
+            code = completion_error(closed.error, file.os_device);
+            os_error = closed.error;
+        }
     }
     files_.erase(file_number);
-    if (code != 0) raise_error(code);
+    if (code != 0) raise_said(code, os_error);
 }
 
 }  // namespace runtime

@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/file_failure.h"
 #include "runtime/file_name.h"
 #include "runtime/file_system.h"
 #include "runtime/ports.h"
+#include "runtime/run_error.h"
 #include "runtime/standard_io.h"
 
 namespace runtime {
@@ -18,6 +20,8 @@ namespace runtime {
 // One open file.
 struct OutputFile {
     std::uint8_t file_number = 0;
+    // The name as typed.
+    std::string name;
     DeviceKind device = DeviceKind::disk;
     // The host path of a disk file or device, as opened.
     std::string path;
@@ -57,11 +61,15 @@ public:
     void file_write_line(int file_number, std::string_view text);
     // Flushes and closes every open file in turn; a failure stops at that file.
     void close_all_files();
+    // What the failure raised last met, once: none when the last failure was
+    // not a file's, or it was taken already.
+    std::optional<FileFailure> take_failure();
 
 private:
     struct FlushFailure {
         std::uint16_t code;
         bool disk_full;
+        int os_error = 0;
     };
 
     // Where a name sends the bytes.
@@ -81,15 +89,20 @@ private:
     void check_free_number(int file_number) const;
     // The file open under a number: 52 when there is none.
     OutputFile& file_under(int file_number);
+    // Runs one operation on the file `name` names, keeping what a failure met.
+    template <typename Operation>
+    void noting(std::string_view name, Operation operation);
     // Raises the number for what a check or an open of the target met.
-    void raise_if_refused(const Reach& reach, const Target& target) const;
+    void raise_if_refused(const Reach& reach, const Target& target);
+    // Raises `code` for what the system said of the file (errno; 0 for nothing).
+    [[noreturn]] void raise_said(std::uint16_t code, int os_error, SourcePlace where = SourcePlace::here());
     void open_named_device(const Target& target, int file_number);
     void open_console(int file_number);
     void enter_opened(int file_number, const std::string& path, const Reach& opened);
     // Enters the record with its buffer: 7 when there is no memory for them.
     void enter(OutputFile file, std::size_t buffer_size);
     // Lets go of a file that is not entered (removing it when the open made it) and raises `code`.
-    [[noreturn]] void discard(const OutputFile& file, std::uint16_t code);
+    [[noreturn]] void discard(const OutputFile& file, std::uint16_t code, int os_error = 0);
 
     void write_bytes(OutputFile& file, std::string_view bytes);
     void write_line_end(OutputFile& file);
@@ -104,6 +117,9 @@ private:
     StandardOutput& output_;
     bool screen_;
     std::map<int, OutputFile> files_;
+    // What the operation under way met so far, and what the last failure met.
+    FileFailure met_;
+    std::optional<FileFailure> failure_;
 };
 
 }  // namespace runtime

@@ -62,6 +62,8 @@ void RunTime::note_outcome(Outcome outcome, std::uint16_t code) {
 
 void RunTime::dispatch(const RunError& failure) {
     current_error_ = failure.code;
+    std::optional<FileFailure> met = files_.take_failure();
+    if (outcome_ < Outcome::failed) outcome_failure_ = std::move(met);
     note_outcome(Outcome::failed, failure.code);
     if (code_class(failure.code) == 0 && handler_ && !trap_closed_) {
         trap_closed_ = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,8 @@ public:
     Outcome outcome() const { return outcome_; }
     // What caused the outcome: the failure's error number, `break_code`, or 0.
     std::uint16_t outcome_code() const { return outcome_code_; }
+    // What the failure that is the outcome met, when it was a file's.
+    const std::optional<FileFailure>& outcome_failure() const { return outcome_failure_; }
 
     // A fact of a redirected standard input's lines that the screen does not
     // tell: a line for standard error, written when the console is given back.
@@ -84,6 +87,7 @@ private:
     int numbered_line_ = 0;
     Outcome outcome_ = Outcome::done;
     std::uint16_t outcome_code_ = 0;
+    std::optional<FileFailure> outcome_failure_;
     std::vector<std::string> input_notes_;
 };
 

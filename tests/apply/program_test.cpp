@@ -118,9 +118,9 @@ TEST(Program, AFailureWhileTheReportClosesTheFileGoesToTheRunTimeReport) {
     EXPECT_EQ(rig.folder.entries(), std::set<std::string>{"BOARD.APP"});
 }
 
-// Every ending's exit status, and the line standard error gets: for an ending
-// without a letter when it is not where the screen is drawn, for a letter when
-// it is.
+// Every ending's exit status, and the line standard error gets: for a run
+// given up when it is not where the screen is drawn, for a letter when it is,
+// and for an error report wherever it is.
 struct Ending {
     const char* case_name;
     std::function<void(StageRig&)> arrange;
@@ -135,7 +135,7 @@ TEST_P(ProgramEnding, GivesItsStatusAndTellsStandardErrorWhenTheScreenIsNotThere
         StageRig rig(runtime::Redirection{.error = error_redirected});
         GetParam().arrange(rig);
         EXPECT_EQ(apply::run_program(rig.services), GetParam().status);
-        const bool told = error_redirected == (GetParam().status != 0);
+        const bool told = GetParam().status == 2 || error_redirected == (GetParam().status != 0);
         EXPECT_EQ(rig.system.standard_error, told ? std::string(GetParam().line) + "\n" : "");
     }
 }
@@ -157,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                },
                1, "apply: break: no letter written"},
         Ending{"TrappedError", [](StageRig& rig) { type_whole_form(rig, "board.a.app", answers); }, 2,
-               "apply: error 64: Bad file name"},
-        // The first failure is the run's, not the one close_run meets after it.
+               "apply: cannot write board.a.app: the name breaks the PC's rules for file names (Bad file name, error "
+               "64)"},
+        // The first failure is the run's, not the one close_run meets after it, and so is what it met.
         Ending{"UntrappedError",
                [](StageRig& rig) {
                    rig.file_system.write_error = ENOSPC;
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     long_answer, long_answer, long_answer, long_answer, long_answer, long_answer,
                                     long_answer, long_answer, long_answer, long_answer});
                },
-               2, "apply: error 61: Disk full"}),
+               2, "apply: cannot write board.app: the disk is full (No space left on device, error 61)"}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

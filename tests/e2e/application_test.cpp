@@ -207,6 +207,8 @@ struct OpenFailure {
     // A folder made where the name points, once the prompt has let the name through.
     const char* folder;
     int error;
+    // What standard error, the terminal, is told.
+    const char* line;
 };
 
 class FailedOpen : public ::testing::TestWithParam<OpenFailure> {};
@@ -247,15 +249,21 @@ TEST_P(FailedOpen, ReportsTheNumberUnderTheStatusBox) {
         }
         EXPECT_EQ(v.cell(11, column).bg, pc(0)) << column;
     }
-    // The terminal is handed over below the form, whose footer is on row 22.
-    EXPECT_EQ(v.cursor_row(), 23);
+    // The terminal is handed over below the form, whose footer is on row 22,
+    // and the failure is said there in words.
+    EXPECT_EQ(v.row_text(23), GetParam().line);
+    EXPECT_EQ(v.cursor_row(), 24);
     EXPECT_EQ(v.cursor_column(), 1);
     EXPECT_TRUE(terminal_as_found(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlyOpeningTells, FailedOpen,
-                         ::testing::Values(OpenFailure{"DirectoryOfTheName", "board.app", "BOARD.APP", 75},
-                                           OpenFailure{"DirectoryInAnotherCase", "BOARD.APP", "board.app", 75}),
+                         ::testing::Values(OpenFailure{"DirectoryOfTheName", "board.app", "BOARD.APP", 75,
+                                                       "apply: cannot write board.app: BOARD.APP is a folder (Is a "
+                                                       "directory, error 75)"},
+                                           OpenFailure{"DirectoryInAnotherCase", "BOARD.APP", "board.app", 75,
+                                                       "apply: cannot write BOARD.APP: board.app is a folder (Is a "
+                                                       "directory, error 75)"}),
                          [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace

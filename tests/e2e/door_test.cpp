@@ -160,6 +160,9 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
         EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << v.text();
         EXPECT_EQ(v.span(4, 1, 42), std::string("Please give this number to the author: ") + c.error + " ")
             << v.text();
+        // Said in words below it, and nothing of the host's folders above the door's.
+        EXPECT_TRUE(v.row_text(5).starts_with("apply: cannot write " + name + ": ")) << v.text();
+        EXPECT_EQ(s.output().find(door_folder.string()), std::string::npos) << v.text();
         // The run's folder, left empty, is gone; the log says why there is no letter.
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"other/BBS.CFG", "srv/door/door.log"})) << v.text();
         const std::vector<std::string> log = log_lines(door_folder);

@@ -24,7 +24,7 @@ struct EndingCase {
     bool write_fault;
     int status;
     // On standard error when it is not the screen; nothing after a letter
-    // (which is told on the screen).
+    // (which is told on the screen). After an error report, on the screen too.
     std::string_view line;
     // What standard error is told of standard input's lines, before that
     // line, wherever standard error is.
@@ -39,9 +39,11 @@ const EndingCase endings[] = {
     {"Written", whole_form("board.app"), false, false, 0, ""},
     {"EmptyName", "\r", false, false, 1, "apply: empty file name: no letter written"},
     {"Break", "board.app\rDana\x03", false, false, 1, "apply: break: no letter written"},
-    {"TrappedError", whole_form("board.a.app"), false, false, 2, "apply: error 64: Bad file name"},
-    {"UntrappedError", whole_form("board.app"), false, true, 2, "apply: error 71: Disk not ready"},
-    {"EndOfInput", "board.app\rDana\rWex", true, false, 2, "apply: error 62: Input past end of file",
+    {"TrappedError", whole_form("board.a.app"), false, false, 2,
+     "apply: cannot write board.a.app: the name breaks the PC's rules for file names (Bad file name, error 64)"},
+    {"UntrappedError", whole_form("board.app"), false, true, 2,
+     "apply: cannot write board.app: writing BOARD.APP failed (No medium found, error 71)"},
+    {"EndOfInput", "board.app\rDana\rWex", true, false, 2, "apply: Input past end of file (error 62)",
      "apply: standard input line 3: no answer to question 2 (SysOp Last Name): the input ends in this line, which "
      "lacks its line end\n"},
 };
@@ -101,10 +103,13 @@ std::optional<Ending> run_in_terminal(const EndingCase& c, const TemporaryFolder
         }
     }
     // On the drawn screen only where the letter went, or the notes on the
-    // input, after the terminal is given back, when standard error is the screen.
+    // input and an error's line, after the terminal is given back, when
+    // standard error is the screen.
     const std::string& out = s.output();
     const std::size_t told = out.find("apply:");
-    std::string expected = c.status == 0 ? "apply: letter written to BOARD.APP\n" : std::string(c.notes);
+    std::string expected = c.status == 0 ? "apply: letter written to BOARD.APP\n"
+                           : c.status == 2 ? std::string(c.notes) + std::string(c.line) + "\n"
+                                           : std::string(c.notes);
     if (!error_path.empty()) expected.clear();
     for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, "\r");
     if (expected.empty()) {

@@ -114,11 +114,11 @@ TEST(HeadlessScreenDevices, AreUnavailable) {
         std::string_view error;
         std::string_view output;  // what standard output holds
     } cases[] = {
-        {"CON", 2, "apply: error 68: Device unavailable\n", ""},
-        {"con.app", 2, "apply: error 68: Device unavailable\n", ""},
-        {"SCRN:", 2, "apply: error 68: Device unavailable\n", ""},
-        {"scrn:x", 2, "apply: error 68: Device unavailable\n", ""},
-        {"sub\\con", 2, "apply: error 68: Device unavailable\n", ""},
+        {"CON", 2, "apply: cannot write CON: there is no such drive or device here (Device unavailable, error 68)\n", ""},
+        {"con.app", 2, "apply: cannot write con.app: there is no such drive or device here (Device unavailable, error 68)\n", ""},
+        {"SCRN:", 2, "apply: cannot write SCRN:: there is no such drive or device here (Device unavailable, error 68)\n", ""},
+        {"scrn:x", 2, "apply: cannot write scrn:x: there is no such drive or device here (Device unavailable, error 68)\n", ""},
+        {"sub\\con", 2, "apply: cannot write sub\\con: there is no such drive or device here (Device unavailable, error 68)\n", ""},
         {"cons:", 0, "", "Logon PW           : swordfish\r\n"},
         {"NUL", 0, "", ""},
     };
@@ -164,11 +164,11 @@ TEST(HeadlessAnswerFile, TellsWhatWentWrongByLine) {
          "apply: standard input line 18: 1 line left over after the last answer, not read\n"},
         {"a missing line", "board.app\n" + fifteen, 2, "",
          "apply: standard input line 17: no answer to question 16 (Hub?): the input ends after line 16\n"
-         "apply: error 62: Input past end of file\n"},
+         "apply: Input past end of file (error 62)\n"},
         {"a last line without its line end", "board.app\n" + fifteen + "Y", 2, "",
          "apply: standard input line 17: no answer to question 16 (Hub?): the input ends in this line, which lacks "
          "its line end\n"
-         "apply: error 62: Input past end of file\n"},
+         "apply: Input past end of file (error 62)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,10 +253,10 @@ void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.case_name; }
 
 constexpr std::string_view gone_in_the_form =
     "apply: standard input line 6: no answer to question 5 (Number of Users): the input ends after line 5\n"
-    "apply: error 62: Input past end of file\n";
+    "apply: Input past end of file (error 62)\n";
 constexpr std::string_view no_line =
     "apply: standard input line 1: no answer to the file name: the input ends before its first line\n"
-    "apply: error 62: Input past end of file\n";
+    "apply: Input past end of file (error 62)\n";
 
 const StreamCase stream_cases[] = {
     {"NonBlockingPipeFedApart", StreamCase::Kind::pipe, true, Feed::apart, 0, ""},

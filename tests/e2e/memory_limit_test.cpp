@@ -43,7 +43,9 @@ TEST(MemoryLimit, EndsWithErrorSevenOrTheLetter) {
         } else {
             reported = true;
             EXPECT_TRUE(end->exited(2)) << end->describe() << "\n" << error;
-            EXPECT_EQ(error, "apply: error 7: Out of memory\n");
+            // Said alone, or of the letter's file when its buffer found no memory.
+            EXPECT_TRUE(error == "apply: Out of memory (error 7)\n" || error.ends_with("(Out of memory, error 7)\n"))
+                << error;
             EXPECT_EQ(dir.entries(), (std::set<std::string>{"error"}));
         }
     }

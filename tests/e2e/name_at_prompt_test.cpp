@@ -92,7 +92,9 @@ TEST(NameAtThePrompt, RedirectedInputEndsBeforeTheAnswers) {
     EXPECT_TRUE(end->exited(2)) << end->describe();
     EXPECT_EQ(s.screen().row_text(4), "Please give this number to the author: 64");
     EXPECT_EQ(s.screen().text().find(last_advert_text), std::string::npos) << "the form was drawn";
-    EXPECT_EQ(read_file(dir / "error"), "apply: error 64: Bad file name\n");
+    EXPECT_EQ(read_file(dir / "error"),
+              "apply: cannot write my.board.app: the name breaks the PC's rules for file names (Bad file name, error "
+              "64)\n");
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"answers", "error"}));
 }
 
@@ -102,6 +104,8 @@ struct UnwritableTarget {
     // a file of the user's own of mode 0444, or a folder.
     mode_t folder_mode;
     enum class Board { none, read_only_file, folder } board;
+    // Below the report once the terminal is given back: the failure in words.
+    const char* line;
 };
 
 void PrintTo(const UnwritableTarget& c, std::ostream* out) { *out << c.case_name; }
@@ -109,7 +113,8 @@ void PrintTo(const UnwritableTarget& c, std::ostream* out) { *out << c.case_name
 class Unwritable : public ::testing::TestWithParam<UnwritableTarget> {};
 
 // What the open would refuse after the sixteenth answer (75: the system
-// refuses access) is told at the prompt, to a user who is not root.
+// refuses access) is told at the prompt, to a user who is not root, and
+// said in words on standard error, the terminal (until now nowhere).
 TEST_P(Unwritable, IsReportedAtThePrompt) {
     REQUIRE_OTHER_USERS();
     const UnwritableTarget& c = GetParam();
@@ -125,6 +130,10 @@ TEST_P(Unwritable, IsReportedAtThePrompt) {
     Session s(as_victim({APPLY_BINARY}));
     ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     expect_refused_at_the_prompt(s, "board.app", 75);
+    // Long lines wrap at the terminal's edge.
+    std::string said = s.screen().row_text(5) + s.screen().row_text(6);
+    said.erase(said.find_last_not_of(' ') + 1);
+    EXPECT_EQ(said, c.line);
     EXPECT_EQ(dir.entries(), before);
     if (c.board == UnwritableTarget::Board::read_only_file) {
         EXPECT_EQ(read_file(dir / "BOARD.APP"), "old letter");
@@ -133,9 +142,14 @@ TEST_P(Unwritable, IsReportedAtThePrompt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Unwritable,
-    ::testing::Values(UnwritableTarget{"FolderNotWritable", 0755, UnwritableTarget::Board::none},
-                      UnwritableTarget{"ReadOnlyFile", 0777, UnwritableTarget::Board::read_only_file},
-                      UnwritableTarget{"FolderOfTheName", 0777, UnwritableTarget::Board::folder}),
+    ::testing::Values(
+        UnwritableTarget{"FolderNotWritable", 0755, UnwritableTarget::Board::none,
+                         "apply: cannot write board.app: the working folder is not writable (Permission denied, error 75)"},
+        UnwritableTarget{"ReadOnlyFile", 0777, UnwritableTarget::Board::read_only_file,
+                         "apply: cannot write board.app: the file BOARD.APP may not be written (Permission denied, "
+                         "error 75)"},
+        UnwritableTarget{"FolderOfTheName", 0777, UnwritableTarget::Board::folder,
+                         "apply: cannot write board.app: BOARD.APP is a folder (Is a directory, error 75)"}),
     [](const auto& info) { return std::string(info.param.case_name); });
 
 class TooFewDescriptors : public ::testing::TestWithParam<int> {};

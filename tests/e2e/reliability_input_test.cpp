@@ -39,9 +39,11 @@ TEST(StandardInput, EndingInsideAFieldIsReportedAs62WithoutALetter) {
     Session* s = run.session.get();
     ASSERT_TRUE(end) << "still running\n" << s->screen().text();
     EXPECT_TRUE(end->exited(2)) << end->describe();
-    // The fourth field, row 7: the text so far, the report right behind it.
-    EXPECT_EQ(s->screen().span(7, 21, 74), "HalAn error has occured, Abnormal program termination.");
-    EXPECT_EQ(s->screen().row_text(8).substr(0, 42), "Please give this number to the author: 62 ");
+    // The fourth field, row 7: the text so far, the report right behind it
+    // (the lines standard error gets on the terminal afterwards may scroll it up).
+    const int row = 7 - s->screen().scrolled_lines();
+    EXPECT_EQ(s->screen().span(row, 21, 74), "HalAn error has occured, Abnormal program termination.");
+    EXPECT_EQ(s->screen().row_text(row + 1).substr(0, 42), "Please give this number to the author: 62 ");
     EXPECT_TRUE(terminal_as_found(*s));
     EXPECT_EQ(run.dir.entries(), std::set<std::string>{"input"});
 }
