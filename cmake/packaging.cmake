@@ -4,6 +4,8 @@
 #   cmake --install <build>                       bin/apply, share/man/man1/apply.1.gz,
 #                                                 share/doc/apply/{copyright,changelog.gz,README.md},
 #                                                 share/doc/apply/{doors.md,examples/apply-door},
+#                                                 share/doc/apply/{design,reliability,performance,terminals}.md,
+#                                                 share/doc/apply/{form,title-screen}.svg,
 #                                                 share/doc/apply/examples/systemd/apply-form{.socket,@.service}
 #   cmake --build <build> --target package        apply_<version>_<arch>.deb
 #   cmake --build <build> --target doc_pictures   doc/title-screen.svg, doc/form.svg
@@ -46,8 +48,19 @@ endif()
 apply_compressed(${apply_changelog} ${PROJECT_BINARY_DIR}/debian/changelog.gz apply_changelog_installed)
 install(FILES ${apply_changelog_installed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The user's README, and the door script that the manual and the README show.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user's README, with the documents and pictures it links to beside it
+# (its links to doc/ made plain names, LICENSE's the copyright file's), and
+# the door script that the manual and the README show.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md apply_readme)
+string(REPLACE "](doc/" "](" apply_readme "${apply_readme}")
+string(REPLACE "](LICENSE)" "](copyright)" apply_readme "${apply_readme}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/README.md CONTENT "${apply_readme}" @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/doc/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/design.md ${PROJECT_SOURCE_DIR}/doc/reliability.md
+              ${PROJECT_SOURCE_DIR}/doc/performance.md ${PROJECT_SOURCE_DIR}/doc/terminals.md
+              ${PROJECT_SOURCE_DIR}/doc/form.svg ${PROJECT_SOURCE_DIR}/doc/title-screen.svg
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/doc/apply-door DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The door under each board, and the systemd units that offer the form on a
 # telnet port: examples, not enabled.

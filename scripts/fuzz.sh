@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each
-# for a bounded time from its committed seed corpus.
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan: the CMake preset
+# `fuzz`, in build-fuzz/) and runs each for a bounded time from its committed
+# seed corpus.
 # FUZZ_SECONDS sets the time per target (default 30).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" clang libclang-rt-dev
 build="$root/build-fuzz"
-CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DAPPLY_SANITIZE=ON -DAPPLY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cd "$root"
+cmake --preset fuzz >/dev/null
 seconds=${FUZZ_SECONDS:-30}
 for corpus in "$root"/tests/fuzz/corpus/*/; do
   name=$(basename "$corpus")
-  cmake --build "$build" --target "fuzz_$name" >/dev/null
+  cmake --build --preset fuzz --target "fuzz_$name" >/dev/null
   work=$(mktemp -d)
   cp "$corpus"/* "$work"/
   echo "fuzz_$name: ${seconds}s"
