@@ -133,7 +133,7 @@ Screen open_screen(const std::optional<host::DoorSettings>& door) {
     if (over_socket(door)) {
         link = std::make_unique<host::SocketLink>(door->link.fd, door->telnet, door->rows);
     } else {
-        host::TtyLink::Opening tty = host::TtyLink::open();
+        host::TtyLink::Opening tty = host::TtyLink::open(door ? door->rows : 0);
         if (tty.error != 0 || !tty.link) return {nullptr, tty.error};
         link = std::move(tty.link);
     }

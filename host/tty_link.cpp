@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "console/screen_types.h"
 #include "host/terminal_setup.h"
 
 namespace host {
@@ -53,13 +54,14 @@ Opened open_terminal() {
 
 }  // namespace
 
-TtyLink::Opening TtyLink::open() {
+TtyLink::Opening TtyLink::open(int fallback_rows) {
     const Opened opened = open_terminal();
     if (opened.fd < 0) return {nullptr, opened.error};
-    return {std::unique_ptr<TtyLink>(new TtyLink(opened.fd)), 0};
+    return {std::unique_ptr<TtyLink>(new TtyLink(opened.fd, fallback_rows)), 0};
 }
 
-TtyLink::TtyLink(int fd) : fd_(fd), pseudo_(is_pseudo_terminal(fd)) {}
+TtyLink::TtyLink(int fd, int fallback_rows)
+    : fd_(fd), fallback_rows_(fallback_rows), pseudo_(is_pseudo_terminal(fd)) {}
 
 TtyLink::~TtyLink() { ::close(fd_); }
 
@@ -83,7 +85,8 @@ std::optional<int> TtyLink::unsent() const {
 
 Link::WindowSize TtyLink::size() const {
     winsize ws{};
-    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
+    if (::ioctl(fd_, TIOCGWINSZ, &ws) != 0) ws = {};
+    if (fallback_rows_ > 0 && (ws.ws_row == 0 || ws.ws_col == 0)) return {fallback_rows_, console::screen_columns};
     return {ws.ws_row, ws.ws_col};
 }
 

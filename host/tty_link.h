@@ -14,12 +14,14 @@ namespace host {
 class TtyLink final : public Link {
 public:
     // The terminal, or none when the process has none (error 0); when there
-    // is one that cannot be opened, the error says why.
+    // is one that cannot be opened, the error says why. `fallback_rows`: the
+    // rows of a window whose size the terminal does not know (a door's pty
+    // of 0x0, the drop file's rows); 0: none, the size stays unknown.
     struct Opening {
         std::unique_ptr<TtyLink> link;
         int error = 0;
     };
-    static Opening open();
+    static Opening open(int fallback_rows = 0);
     ~TtyLink() override;
     TtyLink(const TtyLink&) = delete;
     TtyLink& operator=(const TtyLink&) = delete;
@@ -39,9 +41,10 @@ public:
     void set_up_again() override;
 
 private:
-    explicit TtyLink(int fd);
+    TtyLink(int fd, int fallback_rows);
 
     int fd_;
+    int fallback_rows_;
     bool pseudo_;
     // Bytes still to read that were typed before the set-up, and how the modes found changed them.
     int typed_before_ = 0;

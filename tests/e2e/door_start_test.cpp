@@ -253,5 +253,32 @@ TEST(DoorStart, OutsideDoorModeNothingIsClosed) {
     ::close(leaked);
 }
 
+// A pty without a size (Mystic's is 0x0) takes the drop file's rows: with 24
+// the key line of row 25 brings the notice; without rows it stays 80x25.
+TEST(DoorStart, APtyWithoutASizeTakesTheDropFilesRows) {
+    for (const auto& [rows, short_screen] : {std::pair{"24", true}, {"0", false}}) {
+        SCOPED_TRACE(rows);
+        TemporaryFolder dir;
+        write_file(dir / "DOOR.SYS",
+                   testing_support::door_sys("COM0:", "38400", "1", "Ann Example", "3600", "GR", rows, "ann", "\r\n"));
+        Options options;
+        options.binary = "/bin/sh";
+        options.arguments = {"-c", "stty rows 0 cols 0 && exec \"$0\" \"$@\"", APPLY_BINARY, "--dropfile",
+                             (dir / "DOOR.SYS").string()};
+        Session s(options);
+        ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+        s.send("\x14");  // Ctrl-T: the key line on row 25
+        if (short_screen) {
+            EXPECT_TRUE(s.wait_until([&] { return s.screen().row_text(24) == "Terminal too small: 80x25 needed, now 80x24"; }))
+                << s.screen().text();
+        } else {
+            EXPECT_TRUE(s.wait_until([&] { return s.screen().row_text(25).starts_with("1       2"); }))
+                << s.screen().text();
+        }
+        s.signal(SIGTERM);
+        EXPECT_TRUE(s.wait_exit());
+    }
+}
+
 }  // namespace
 }  // namespace e2e
