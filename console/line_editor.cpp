@@ -117,7 +117,11 @@ EditKey LineEditor::next_key() {
     std::optional<EditKey> key;
     if (!pending_.empty()) {
         key = keys_.waiting_key();
-        if (!key) enter_pending();
+        if (!key) {
+            // No key behind it: the wait for the next draws the echo.
+            console_.show_with_the_next_wait();
+            enter_pending();
+        }
     }
     if (!key) {
         console_.show_cursor(insert_mode_ ? CursorShape::half_block : CursorShape::underline);

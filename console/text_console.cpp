@@ -56,9 +56,20 @@ void TextConsole::put_cells(const Cells& next) {
 }
 
 void TextConsole::passed() {
-    if (changed_.none()) return;
+    if (changed_.none() || with_the_next_wait_) return;
     terminal_.present(frame_, {Moment::passing, changed_, read_takes_keys_});
     changed_.reset();
+}
+
+void TextConsole::present_echo() {
+    if (!with_the_next_wait_) return;
+    with_the_next_wait_ = false;
+    passed();
+}
+
+void TextConsole::ring() {
+    present_echo();
+    terminal_.bell();
 }
 
 void TextConsole::fill_row(int row, std::string_view text) {
@@ -142,7 +153,7 @@ void TextConsole::put_char(std::uint8_t byte) {
     CursorPosition& c = frame_.cursor;
     switch (byte) {
         case control::bell:
-            terminal_.bell();
+            ring();
             break;
         case control::tab:
             do put_glyph(' ');
@@ -213,16 +224,19 @@ std::string TextConsole::char_string(int code) {
 }
 
 void TextConsole::present() {
+    with_the_next_wait_ = false;
     terminal_.present(frame_, {Moment::standing, changed_, read_takes_keys_});
     changed_.reset();
 }
 
 void TextConsole::show_for_a_refresh() {
+    present_echo();
     terminal_.present(frame_, {Moment::held, changed_, read_takes_keys_});
     changed_.reset();
 }
 
 bool TextConsole::input_waiting(int fd) {
+    present_echo();
     const Terminal::Wake wake = terminal_.wait(Terminal::now, fd);
     return wake.key || wake.input_ready;
 }
@@ -233,8 +247,14 @@ std::optional<KeyEvent> TextConsole::wait_for_input(int fd) {
 }
 
 std::optional<KeyEvent> TextConsole::read_key(bool wait) {
+    // An echo shown with this wait was written after a look that found no
+    // key: the wait presents it at once.
+    bool look = !(wait && with_the_next_wait_);
+    if (look) present_echo();
     for (;;) {
-        std::optional<KeyEvent> key = terminal_.wait(Terminal::now).key;
+        std::optional<KeyEvent> key;
+        if (look) key = terminal_.wait(Terminal::now).key;
+        look = true;
         if (!key) {
             if (!wait) return std::nullopt;
             // Only a wait shows the state it waits in.
@@ -280,7 +300,7 @@ void TextConsole::put_teletype(std::uint8_t byte) {
     CursorPosition& c = frame_.cursor;
     switch (byte) {
         case control::bell:
-            terminal_.bell();
+            ring();
             return;
         case control::backspace:
             if (c.column > 1) c.column = std::min(c.column, screen_columns + 1) - 1;
@@ -307,12 +327,16 @@ void TextConsole::put_teletype(std::uint8_t byte) {
     }
 }
 
-void TextConsole::discard_keys() { terminal_.drop_keys(); }
+void TextConsole::discard_keys() {
+    present_echo();
+    terminal_.drop_keys();
+}
 
 void TextConsole::close_console() {
     if (key_line_on_) switch_key_line(false);
     // Whoever takes the terminal next goes on below what the run drew (row
     // 26 is the terminal's next line); a blank screen keeps the cursor.
+    present_echo();
     Frame handed = frame_;
     if (const int lowest = lowest_drawn_row(frame_); lowest > 0) handed.cursor = {lowest + 1, 1};
     terminal_.release(handed);

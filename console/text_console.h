@@ -56,6 +56,12 @@ public:
     // The state written so far is to be seen: the terminal shows it for one
     // display refresh before the next replaces it.
     void show_for_a_refresh();
+    // The operations that follow, up to the next wait for a key, present
+    // nothing passing: the wait presents what they leave as its standing
+    // state, without a look for keys first (the line editor's echo of what
+    // was typed, when no key waits behind it). Any other call of the terminal
+    // meanwhile presents it as one passing state first.
+    void show_with_the_next_wait() { with_the_next_wait_ = true; }
 
     // Whether `fd` can be read without blocking.
     bool input_waiting(int fd);
@@ -80,6 +86,10 @@ private:
     void put_cells(const Cells& next);
     // The end of an operation: the state it left, when it changed cells.
     void passed();
+    // What the operations since show_with_the_next_wait left, as one passing
+    // state, before another call of the terminal.
+    void present_echo();
+    void ring();
     void clear_cells();
     void new_line();
     void put_char(std::uint8_t byte);
@@ -95,6 +105,7 @@ private:
     CellSet changed_;
     bool key_line_on_ = false;
     bool read_takes_keys_ = true;
+    bool with_the_next_wait_ = false;
 };
 
 }  // namespace console

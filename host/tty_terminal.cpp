@@ -61,20 +61,26 @@ TtyTerminal::~TtyTerminal() { link_->give_back(); }
 void TtyTerminal::present(const console::Frame& frame, const console::Presentation& presentation) {
     if (released_) return;
     loop_.act_on_signals();
-    if (presentation.moment == console::Moment::standing) {
-        undrawn_ |= presentation.changed;
-        pacer_.stand(frame);
-        draw(frame);
-        return;
-    }
     const bool keys_await_reads = presentation.read_takes_keys && loop_.keys_waiting();
     const auto draw_state = [this, &presentation](const console::Frame& state, bool held) {
         draw(state);
         if (held) hold_for_a_refresh(presentation.read_takes_keys);
     };
+    // A standing state may bring the changes of the last operation with it
+    // (an echo shown with the wait): they pass first.
     pacer_.pass(frame, presentation.changed, keys_await_reads, draw_state);
     undrawn_ |= presentation.changed;
-    if (presentation.moment == console::Moment::held) pacer_.hold(keys_await_reads, draw_state);
+    switch (presentation.moment) {
+    case console::Moment::standing:
+        pacer_.stand(frame);
+        draw(frame);
+        break;
+    case console::Moment::held:
+        pacer_.hold(keys_await_reads, draw_state);
+        break;
+    case console::Moment::passing:
+        break;
+    }
 }
 
 console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {

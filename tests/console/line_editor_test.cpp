@@ -358,3 +358,32 @@ TEST(LineEditor, BreakWritesTheReportRightAfterTheText) {
 }
 
 }  // namespace
+
+// A key typed alone is echoed in the state the next wait stands in, with no
+// passing state before it that nothing would draw; keys typed ahead pass
+// through their states as before. In insert mode the echo rewrites the rest
+// of the line, still as one state.
+TEST(LineEditor, AKeyTypedAlonePresentsOnlyTheStateOfTheNextWait) {
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "inserting" : "overwriting");
+        Rig rig;
+        rig.console.set_cursor({5, 21});
+        rig.type_slowly(insert ? "ab<Left><Ins>" : "ab<Left>");
+        // What the terminal is given from the moment "x" is typed until the next key.
+        std::vector<std::pair<std::string, console::Moment>> presented;
+        rig.terminal.bursts.push_back({{{'x', 45}}, [&] {
+                                           rig.terminal.watch = [&](const console::Frame& frame, console::Moment moment) {
+                                               std::string glyphs;
+                                               for (int column = 21; column <= 23; ++column) {
+                                                   glyphs += static_cast<char>(frame.at(5, column).glyph);
+                                               }
+                                               presented.emplace_back(glyphs, moment);
+                                           };
+                                       }});
+        rig.terminal.bursts.push_back({{console::enter_key}, [&rig] { rig.terminal.watch = nullptr; }});
+        EXPECT_EQ(rig.input.read_line("", false), insert ? "axb" : "ax");
+        const std::vector<std::pair<std::string, console::Moment>> expected{
+            {insert ? "axb" : "ax ", console::Moment::standing}};
+        EXPECT_EQ(presented, expected);
+    }
+}
