@@ -9,8 +9,9 @@ namespace host {
 struct DoorLink {
     enum class Kind { terminal, socket };
     Kind kind = Kind::terminal;
-    // The socket, or a terminal the board passed above 2; -1: the terminal
-    // on standard input and output, found as outside door mode.
+    // The socket, or a terminal the board passed above 2 (kept open; the
+    // screen goes to the terminal found as outside door mode, the
+    // controlling one); -1: the terminal on standard input and output.
     int fd = -1;
 };
 
