@@ -11,6 +11,12 @@ readme="$root/README.md"
 
 if [ -z "${README_TEST_INSIDE:-}" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "readme_test.sh: the README's commands are run as root" >&2; exit 1; }
+  # As a shell runs them: descriptors left open by whoever started this (ctest
+  # keeps some) would count against the limits that the tests set. Bash reads
+  # this script on 255, which no command inherits.
+  for fd in $(ls /proc/$$/fd); do
+    [ "$fd" -le 2 ] || [ "$fd" -eq 255 ] || eval "exec $fd>&-"
+  done
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   status=0
