@@ -2,12 +2,12 @@
 # Builds the Release build (the CMake preset `release`, in build-release/,
 # which `APPLY_RELEASE=ON scripts/test.sh` also tests), installs it into a
 # staging folder, builds the Debian package, checks that it holds every file
-# the manual names and every file the installed README links to, and checks
-# it with lintian: no error and no warning. It prints what failed and one
+# the manual names and every file the installed README links to, that apropos
+# finds the manual by "BBS", and checks it with lintian: no error and no warning. It prints what failed and one
 # summary line; the whole output is kept in build-release/package.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" dpkg-dev lintian libvterm-dev libgtest-dev
+"$root/scripts/deps.sh" dpkg-dev lintian man-db libvterm-dev libgtest-dev
 . "$root/scripts/quiet.sh"
 build="$root/build-release"
 cd "$root"
@@ -29,6 +29,11 @@ for file in bin/apply share/man/man1/apply.1.gz share/doc/apply/copyright share/
             share/doc/apply/README.md share/doc/apply/doors.md share/doc/apply/examples/apply-door \
             share/doc/apply/examples/systemd/apply-form.socket share/doc/apply/examples/systemd/apply-form@.service; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
+done
+# apropos finds the manual under what the program is for.
+whatis=$(lexgrog "$prefix/share/man/man1/apply.1.gz")
+for word in BBS bulletin; do
+  grep -q -w "$word" <<<"$whatis" || fail "the manual's NAME line lacks \"$word\": $whatis"
 done
 # Each link of the installed README reaches a file installed beside it.
 docs="$prefix/share/doc/apply"
