@@ -7,8 +7,8 @@ namespace host {
 
 // Whether the host a utmp record names for a login is another machine: not
 // when it is empty, an X display (":0", ":0.0", and GNU screen's ":S.0") or
-// a local multiplexer's pane (tmux's "tmux(PID).%N"); mosh's "mosh [PID]",
-// a name or an address is.
+// a local multiplexer's pane (tmux's "tmux(PID).%N"); mosh's "127.0.0.1 via
+// mosh [PID]", a name or an address is.
 bool remote_host(std::string_view host);
 
 // Whether the utmp file `utmp_file` holds a login on terminal line `line`

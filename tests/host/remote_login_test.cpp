@@ -19,7 +19,8 @@ namespace {
 TEST(RemoteHost, IsAnyButEmptyAnXDisplayOrALocalMultiplexer) {
     const std::pair<const char*, bool> cases[] = {
         {"", false},          {":0", false},         {":0.0", false},        {":S.1", false},
-        {"tmux(4321).%0", false}, {"mosh [4321]", true}, {"192.0.2.7", true},   {"2001:db8::7", true},
+        {"tmux(4321).%0", false}, {"mosh [4321]", true},
+        {"127.0.0.1 via mosh [4321]", true}, {"192.0.2.7", true},   {"2001:db8::7", true},
         {"bbs.example.org", true}, {"localhost", true}, {"bbs.example.org:S.0", true},
     };
     for (const auto& [host, remote] : cases) {
