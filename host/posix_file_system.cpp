@@ -105,10 +105,13 @@ Reach finish_created(const LetterPath& place, int fd) {
     return made;
 }
 
+// A name that keeps changing between the look and the open is given up as a loop.
+constexpr int max_looks = 8;
+
 // One open of the letter's file, or its create: the name is looked at again
 // when what stands under it changed between the look and the open.
 Reach open_letter(const std::string& path, bool create) {
-    for (int tries = 0; tries < 8; ++tries) {
+    for (int look = 0; look < max_looks; ++look) {
         const LetterPath place(path);
         if (place.failed()) return place.failure();
         const char* name = place.name().c_str();
