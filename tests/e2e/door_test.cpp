@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -322,6 +323,57 @@ TEST_F(DoorRuns, ARunWithoutALetterIsLoggedWithWhy) {
     const std::vector<std::string> log = log_lines(door);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("\tstatus=1\tletter=none: the caller chose to end\t"), std::string::npos) << log[0];
+}
+
+// The board's hang-up signal to the door's process group: the program ends
+// as SIGHUP ends it, giving the terminal back, not killed with the sandbox;
+// the script logs the run.
+TEST_F(DoorRuns, TheBoardsHangUpSignalEndsTheProgramItselfAndIsLogged) {
+    for (const int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        TemporaryFolder dir;
+        const fs::path door = dir / "door";
+        fs::create_directory(door);
+        Options options;
+        options.binary = door_command.string();
+        options.arguments = {door.string()};
+        options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+        Session s(options);
+        ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+        ASSERT_EQ(::kill(-s.pid(), sig), 0);
+        const std::optional<Ending> end = s.wait_exit();
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(end->exited(128 + sig)) << end->describe();
+        EXPECT_TRUE(terminal_given_back(s));
+        const std::vector<std::string> log = log_lines(door);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("\tstatus=" + std::to_string(128 + sig) + "\tletter=none: ended by signal " +
+                              std::to_string(sig)),
+                  std::string::npos)
+            << log[0];
+    }
+}
+
+// A board that starts the door with SIGHUP ignored (as nohup does) keeps it so for the program.
+TEST_F(DoorRuns, AHangUpSignalIgnoredByTheBoardStaysIgnored) {
+    TemporaryFolder dir;
+    const fs::path door = dir / "door";
+    fs::create_directory(door);
+    Options options;
+    options.binary = door_command.string();
+    options.arguments = {door.string()};
+    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+    options.ignore_hangup = true;
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    ASSERT_EQ(::kill(-s.pid(), SIGHUP), 0);
+    s.pump(300ms);
+    ASSERT_TRUE(s.running());
+    s.send("\r");
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->exited(1)) << end->describe();
+    EXPECT_EQ(log_lines(door).size(), 1u);
 }
 
 // doc/doors.md shows the script that these tests run, line for line, and the README points there.
