@@ -43,7 +43,7 @@ bool watchdog_made = false;
 struct Shared {
     // A LoopTakesSignals lives.
     std::atomic<bool> loop_takes{false};
-    // EndingsHeld alive.
+    // How many EndingsHeld live.
     std::atomic<int> letter_holds{0};
     // A BlockingCall runs, and has run for longer than overdue_after.
     std::atomic<bool> in_call{false};
@@ -221,7 +221,12 @@ bool is_event(int sig) {
 
 void deliver(Receiver& receiver, Deliver what) {
     if (pipe_ends[0] < 0) return;
-    if (shared.woken.exchange(false)) empty_pipe();
+    // Emptied before `woken` is cleared: a signal meanwhile is among the
+    // notes read below, and one after writes its byte again.
+    if (shared.woken) {
+        empty_pipe();
+        shared.woken = false;
+    }
     if (shared.letter_holds == 0) {
         if (const int sig = shared.ending.exchange(0); sig != 0) receiver.relayed(sig);
     }
