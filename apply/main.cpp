@@ -138,7 +138,8 @@ Screen open_screen(const std::optional<host::DoorSettings>& door) {
         link = std::move(tty.link);
     }
     if (door) {
-        speech = host::TtyTerminal::in_door(door->utf8 ? host::Charset::utf8 : host::Charset::cp437);
+        speech = host::TtyTerminal::in_door(door->utf8 ? host::Charset::utf8 : host::Charset::cp437,
+                                            host::LinePace::for_door(over_socket(door), door->line_rate));
     } else {
         speech = host::TtyTerminal::own_terminal(*link);
     }

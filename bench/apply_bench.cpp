@@ -26,6 +26,7 @@
 #include "bench/dialog_peer.h"
 #include "bench/job.h"
 #include "bench/least_bytes.h"
+#include "bench/slow_line.h"
 #include "bench/system_calls.h"
 #include "bench/typist.h"
 #include "bench/whole_run.h"
@@ -443,8 +444,26 @@ void print(const Row& r) {
                 bound.c_str(), ratio.c_str(), r.goal.c_str(), mark(r.met), peer.c_str(), mark(ahead));
 }
 
+// Seconds from a key after ten seconds of the title to the prompt's text, on
+// a 2400 bps line.
+struct SlowLine {
+    double socket = 0;
+    double door_pty = 0;
+    double plain_pty = 0;
+};
+
+std::optional<SlowLine> slow_line(const fs::path& dir) {
+    const fs::path drop_file = dir / "door32.sys";
+    testing_support::write_file(drop_file, "0\n-1\n2400\nBench\n1\nAnn Example\nann\n50\n59\n1\n3\n");
+    const std::optional<double> socket = bench::key_to_prompt_on_slow_line(bench::slow_socket());
+    const std::optional<double> door_pty = bench::key_to_prompt_on_slow_line(bench::slow_door_pty(drop_file));
+    const std::optional<double> plain_pty = bench::key_to_prompt_on_slow_line(bench::slow_plain_pty());
+    if (!socket || !door_pty || !plain_pty) return std::nullopt;
+    return SlowLine{*socket, *door_pty, *plain_pty};
+}
+
 std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs,
-                       const Waiting& waiting, const Calls& calls) {
+                       const Waiting& waiting, const Calls& calls, const SlowLine& slow) {
     const Spread echo_us = spread(typed.echo.latency_us);
     const Spread app_us = spread(typed.apply.latency_us);
     const Spread app_bytes = spread(typed.apply.bytes);
@@ -510,6 +529,13 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
          std::nullopt, "", "< 500 ms", waiting.paste_ms < 500, std::nullopt, "", false},
         {"300 malformed names at the prompt, until settled, slowest of 5 runs", "%.1f ms", waiting.names_ms,
          std::nullopt, "", "< 1000 ms", waiting.names_ms < 1000, std::nullopt, "", false},
+        {"2400 bps line (read at 240 B/s), key after 10 s of title to the prompt's text: the caller's socket, "
+         "4 KiB receive buffer",
+         "%.2f s", slow.socket, std::nullopt, "", "< 1 s", slow.socket < 1, std::nullopt, "", false},
+        {"the same through a door's pty, the drop file at 2400 bps", "%.2f s", slow.door_pty, std::nullopt, "",
+         "< 1 s", slow.door_pty < 1, std::nullopt, "", false},
+        {"the same through a pty outside door mode (no rate known: not paced)", "%.2f s", slow.plain_pty,
+         std::nullopt, "", "-", std::nullopt, std::nullopt, "", false},
     };
 }
 
@@ -545,7 +571,9 @@ int main(int argc, char** argv) {
     const Costs peer_runs = dialog ? dialog_whole_runs(runs, *dialog) : Costs{};
     std::fprintf(stderr, "system calls...\n");
     const std::optional<Calls> calls = system_calls();
-    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms || !calls) return 1;
+    std::fprintf(stderr, "a 2400 bps line...\n");
+    const std::optional<SlowLine> slow = slow_line(dir.path());
+    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms || !calls || !slow) return 1;
 
     std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores",
                 typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
@@ -553,7 +581,7 @@ int main(int argc, char** argv) {
     std::printf("\n\n");
     std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls)) print(r);
+    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls, *slow)) print(r);
     if (app_runs.failed > 0 || peer_runs.failed > 0) {
         std::printf("\n%d runs of apply and %d of dialog did not end as expected and are left out\n", app_runs.failed,
                     peer_runs.failed);

@@ -25,6 +25,8 @@ SocketLink::SocketLink(int fd, bool telnet, int fallback_rows) : fd_(fd), fallba
 
 runtime::OsResult SocketLink::set_up(std::string_view restore_bytes) {
     if (telnet_) owed_ += telnet_->opening();
+    std::string_view none;
+    send_some(none);
     return setup_socket(fd_, restore_bytes);
 }
 
@@ -101,7 +103,7 @@ Link::WriteResult SocketLink::write_all(std::string_view& bytes, int interrupt_f
 std::optional<int> SocketLink::unsent() const {
     int count = 0;
     if (::ioctl(fd_, SIOCOUTQ, &count) != 0) return std::nullopt;
-    return count + static_cast<int>(owed_.size());
+    return count;
 }
 
 Link::WindowSize SocketLink::size() const {

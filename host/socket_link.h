@@ -15,7 +15,8 @@ namespace host {
 // has decoded telnet already. The descriptor is the board's as much as ours:
 // its flags stay as found and it stays open; every call is non-blocking by its
 // own flags (MSG_DONTWAIT) and none raises SIGPIPE (MSG_NOSIGNAL). Its set-up
-// sends the telnet opening and keeps the restore bytes, which every ending
+// sends the telnet opening (what the socket does not take goes before the
+// next write) and keeps the restore bytes, which every ending
 // writes as a terminal's (host/terminal_setup.h); its window's size comes
 // from NAWS.
 class SocketLink final : public Link {
@@ -31,8 +32,7 @@ public:
     int read_some(char* buffer, int size) override;
     // 0xFF doubled over telnet.
     WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1) override;
-    // What the kernel has not handed to the caller yet (SIOCOUTQ) and what is
-    // still to go.
+    // What the kernel has not handed to the caller yet (SIOCOUTQ).
     std::optional<int> unsent() const override;
     // The caller's NAWS, else the fallback rows (or 25) and 80 columns.
     WindowSize size() const override;

@@ -34,11 +34,11 @@ int bytes_ready(int fd) {
 }  // namespace
 
 TtyTerminal::Speech TtyTerminal::own_terminal(const Link& link) {
-    return {load_terminal_caps(link.fd()), escape_delay()};
+    return {load_terminal_caps(link.fd()), escape_delay(), LinePace()};
 }
 
-TtyTerminal::Speech TtyTerminal::in_door(Charset charset) {
-    return {door_terminal_caps(charset), escape_delay(std::getenv("ESCDELAY"), true)};
+TtyTerminal::Speech TtyTerminal::in_door(Charset charset, LinePace pace) {
+    return {door_terminal_caps(charset), escape_delay(std::getenv("ESCDELAY"), true), pace};
 }
 
 TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link, Speech speech) {
@@ -52,6 +52,7 @@ TtyTerminal::Opening TtyTerminal::open(std::unique_ptr<Link> link, Speech speech
 TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, Speech speech)
     : link_(std::move(link)),
       caps_(std::move(speech.caps)),
+      pace_(speech.pace),
       renderer_(caps_, size_of(*link_).rows, size_of(*link_).columns),
       decoder_(caps_.keys, caps_.charset == Charset::utf8),
       loop_(link_.get(), &decoder_, speech.escape_delay, *this) {}
@@ -63,7 +64,10 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
     loop_.act_on_signals();
     const bool keys_await_reads = presentation.read_takes_keys && loop_.keys_waiting();
     const auto draw_state = [this, &presentation](const console::Frame& state, bool held) {
-        draw(state);
+        // The title's frame, held in its poll for keys, waits for a slow line:
+        // this one is not drawn, its cells go with the next.
+        const bool title_frame = held && presentation.read_takes_keys;
+        if (!title_frame || pace_.frame_may_go(link_->unsent(), steady_clock::now())) draw(state, title_frame);
         if (held) hold_for_a_refresh(presentation.read_takes_keys);
     };
     // A standing state may bring the changes of the last operation with it
@@ -141,11 +145,13 @@ void TtyTerminal::write_last_frame() {
     link_->write_all(rest, -1, release_timeout_ms);
 }
 
-void TtyTerminal::draw(const console::Frame& frame) {
+void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
     // The repaint asked for comes with this frame.
     if (repaint_due_ && due() <= steady_clock::now()) start_repaint();
     drawn_ = true;
-    write(renderer_.render(frame, &undrawn_));
+    const std::string bytes = renderer_.render(frame, &undrawn_);
+    write(bytes);
+    pace_.wrote(bytes.size(), title_frame, steady_clock::now());
     undrawn_.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "console/terminal.h"
 #include "host/event_loop.h"
 #include "host/key_decoder.h"
+#include "host/line_pace.h"
 #include "host/pacing.h"
 #include "host/renderer.h"
 #include "host/signals.h"
@@ -23,18 +24,20 @@ namespace host {
 class TtyTerminal final : public console::Terminal, private EventLoop::Events {
 public:
     // How the caller's terminal is spoken to: what it understands, how long
-    // a key's bytes may take.
+    // a key's bytes may take, how fast the title's frames may go to it.
     struct Speech {
         TerminalCaps caps;
         std::chrono::milliseconds escape_delay;
+        LinePace pace;
     };
     // What a terminal of the program's own is spoken to in: terminfo's
-    // description of it for TERM, the escape delay for this login.
+    // description of it for TERM, the escape delay for this login, its own
+    // pace.
     static Speech own_terminal(const Link& link);
     // What a door's caller's terminal is spoken to in, over a socket or a
     // board's terminal: the ANSI-BBS terminal in `charset` whatever TERM
-    // says, the escape delay of a remote login.
-    static Speech in_door(Charset charset);
+    // says, the escape delay of a remote login, the line's `pace`.
+    static Speech in_door(Charset charset, LinePace pace);
 
     // The console on `link`, set up for the run (a terminal's raw input), the
     // signals taken over before (host/signals.h); draws nothing. When the link
@@ -55,7 +58,8 @@ public:
 private:
     TtyTerminal(std::unique_ptr<Link> link, Speech speech);
 
-    void draw(const console::Frame& frame);
+    // Draws `frame`; `title_frame`: one that the line's pace may keep back.
+    void draw(const console::Frame& frame, bool title_frame = false);
     void write(std::string_view bytes);
     // Holds the frame just drawn for a display refresh: the pace of every
     // state that is to be seen, the title's spinner frames among them. With
@@ -79,6 +83,7 @@ private:
 
     std::unique_ptr<Link> link_;
     TerminalCaps caps_;
+    LinePace pace_;
     Renderer renderer_;
     KeyDecoder decoder_;
     Pacer pacer_;

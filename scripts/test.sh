@@ -7,7 +7,7 @@
 # test.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh" libvterm-dev libgtest-dev locales tmux screen bubblewrap strace dtach systemd
+"$root/scripts/deps.sh" libvterm-dev libgtest-dev locales tmux screen bubblewrap strace dtach systemd telnet
 . "$root/scripts/quiet.sh"
 preset=default
 [ "${APPLY_SANITIZE:-OFF}" = ON ] && preset=sanitize

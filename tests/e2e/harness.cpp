@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include "console/cp437.h"
+#include "console/utf8.h"
 #include "support/tcp_pair.h"
 
 extern char** environ;
@@ -73,6 +75,21 @@ void run_as_job(int report_fd) {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
+// Code page 437 bytes as a terminal that shows them draws them: the
+// controls as they are, every byte above 127 as its glyph.
+std::string as_utf8(std::string_view data) {
+    std::string text;
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && byte != 0x7F) {
+            text += c;
+        } else {
+            console::append_utf8(text, console::cp437_to_unicode(byte));
+        }
+    }
+    return text;
+}
+
 // In the child, first: no core file, SIGHUP as the options say.
 void start_child(const Options& options) {
     const rlimit no_core{0, 0};
@@ -123,7 +140,8 @@ std::string Ending::describe() const {
     return "status " + std::to_string(status);
 }
 
-Session::Session(Options options) : screen_(options.rows, options.columns) {
+Session::Session(Options options)
+    : screen_(options.rows, options.columns), cp437_(options.cp437), read_rate_(options.read_rate) {
     if (options.socket) {
         start_on_socket(options);
     } else {
@@ -210,20 +228,30 @@ void Session::read_available(int timeout_ms) {
     if (poll(&fd, 1, timeout_ms) <= 0) return;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n > 0) {
-            const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-            if (!caller_) {
-                output_ += bytes;
-                screen_.write(bytes);
-                continue;
+        std::size_t size = sizeof buffer;
+        if (read_rate_ > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            line_credit_ = std::min(line_credit_ + std::chrono::duration<double>(now - reckoned_).count() * read_rate_,
+                                    read_rate_ / 10.0);
+            reckoned_ = now;
+            size = static_cast<std::size_t>(line_credit_);
+            if (size == 0) {
+                usleep(static_cast<useconds_t>(std::max(timeout_ms, 1)) * 1000);
+                return;
             }
-            std::string data;
-            std::string answers;
-            caller_->receive(bytes, data, answers);
+        }
+        const ssize_t n = ::read(master_, buffer, size);
+        if (n > 0) {
+            line_credit_ -= static_cast<double>(n);
+            std::string data(buffer, static_cast<std::size_t>(n));
+            if (caller_) {
+                std::string answers;
+                data.clear();
+                caller_->receive(std::string_view(buffer, static_cast<std::size_t>(n)), data, answers);
+                write_bytes(answers);
+            }
             output_ += data;
-            screen_.write(caller_->shown(data));
-            write_bytes(answers);
+            screen_.write(cp437_ ? as_utf8(data) : data);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

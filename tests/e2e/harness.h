@@ -53,6 +53,13 @@ struct Options {
     bool job_control = false;
     // Start the program with SIGHUP ignored, as nohup does.
     bool ignore_hangup = false;
+    // The terminal shows code page 437, as a BBS terminal program does: the
+    // program's bytes above 127 reach the emulator as the glyphs they are there.
+    bool cp437 = false;
+    // When above 0, the bytes a second the caller's side reads, as a modem
+    // line carries them (what an idle line could have carried is not saved
+    // up beyond a tenth of a second's); else all as it comes.
+    int read_rate = 0;
     // When set, the program runs as a door on the caller's socket, as
     // Synchronet and WWIV start one: no terminal (a session of its own),
     // standard input and output on /dev/null, standard error on
@@ -145,6 +152,11 @@ private:
     termios modes_before_{};
     std::string output_;
     std::optional<TelnetCaller> caller_;
+    bool cp437_ = false;
+    int read_rate_ = 0;
+    // What the line may carry now, and when that was reckoned.
+    double line_credit_ = 0;
+    std::chrono::steady_clock::time_point reckoned_ = std::chrono::steady_clock::now();
 };
 
 // Whether two mode snapshots are the same, and what differs when not.

@@ -22,6 +22,7 @@ Options socket_door(TelnetCaller::Options caller = {}) {
     options.socket = Options::Socket{};
     options.socket->caller = std::move(caller);
     options.arguments = {"--socket", std::to_string(options.socket->fd)};
+    options.cp437 = true;
     // What a board's environment may say: neither counts in door mode.
     options.term = "xterm-256color";
     options.locale = "C.UTF-8";

@@ -1,7 +1,5 @@
 #include "e2e/telnet_caller.h"
 
-#include "console/cp437.h"
-#include "console/utf8.h"
 
 namespace e2e {
 namespace {
@@ -74,20 +72,6 @@ void TelnetCaller::negotiate(unsigned char verb, unsigned char option, std::stri
 void TelnetCaller::take(unsigned char byte, std::string& data) {
     if (byte == 0) nul_seen_ = true;
     data += static_cast<char>(byte);
-}
-
-std::string TelnetCaller::shown(std::string_view data) const {
-    if (!options_.cp437) return std::string(data);
-    std::string text;
-    for (const char c : data) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80 && byte != 0x7F) {
-            text += c;
-        } else {
-            console::append_utf8(text, console::cp437_to_unicode(byte));
-        }
-    }
-    return text;
 }
 
 std::string TelnetCaller::keys(std::string_view bytes) const {

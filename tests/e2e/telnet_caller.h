@@ -9,13 +9,12 @@ namespace e2e {
 // The caller's end of a door's connection, as a BBS terminal program speaks
 // telnet: it agrees to ECHO, SGA, BINARY and NAWS, refuses every other
 // option, answers only what changes an option (so that it never loops), and
-// sends its window size once NAWS is agreed. The door's data is shown as
-// code page 437 (or UTF-8). Its methods only turn bytes into bytes.
+// sends its window size once NAWS is agreed. Its methods only turn bytes into
+// bytes.
 class TelnetCaller {
 public:
     struct Options {
         bool telnet = true;
-        bool cp437 = true;
         // The window size sent once NAWS is agreed; 0 rows: none, NAWS refused.
         int rows = 25;
         int columns = 80;
@@ -29,8 +28,6 @@ public:
     // The door's bytes: its data (telnet's commands removed) goes to `data`,
     // the answers to `answers`.
     void receive(std::string_view wire, std::string& data, std::string& answers);
-    // The door's data as the terminal shows it, for the emulator.
-    std::string shown(std::string_view data) const;
     // Keys typed, as the wire carries them.
     std::string keys(std::string_view bytes) const;
     // A new window size as NAWS sends it.
