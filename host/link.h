@@ -37,9 +37,10 @@ public:
     // `interrupt_fd` (if not negative) stops the wait. A caller that has hung
     // up is `gone`.
     virtual WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1);
-    // The bytes written that the link still holds unsent; none when it
-    // cannot tell.
-    virtual std::optional<int> unsent() const = 0;
+    // The bytes written that the caller has not taken yet, as far as the link
+    // can tell; none when it cannot. Asking may make the next write tell more
+    // (a socket's timing mark).
+    virtual std::optional<int> unsent() = 0;
 
     virtual WindowSize size() const = 0;
     // Whether the caller's window changed its size (or asked to be drawn

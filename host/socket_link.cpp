@@ -19,7 +19,8 @@ bool hung_up(int error) { return error != EAGAIN && error != EWOULDBLOCK && erro
 
 }  // namespace
 
-SocketLink::SocketLink(int fd, bool telnet, int fallback_rows) : fd_(fd), fallback_rows_(fallback_rows) {
+SocketLink::SocketLink(int fd, bool telnet, int fallback_rows, std::chrono::milliseconds mark_wait)
+    : fd_(fd), fallback_rows_(fallback_rows), mark_wait_(mark_wait) {
     if (telnet) telnet_.emplace();
 }
 
@@ -47,6 +48,10 @@ int SocketLink::read_some(char* buffer, int size) {
         window_ = *received.window;
         size_changed_ = true;
     }
+    if (received.marks > 0 && mark_end_) {
+        read_up_to_ = *mark_end_;
+        mark_end_.reset();
+    }
     owed_ += received.replies;
     // Replies go now as far as the socket takes them, the rest before the next write.
     std::string_view none;
@@ -67,6 +72,7 @@ std::string SocketLink::wire(std::string_view bytes) const {
 }
 
 void SocketLink::consume(std::size_t sent, std::string_view& bytes) {
+    taken_ += sent;
     if (half_iac_ && sent > 0) {
         half_iac_ = false;
         --sent;
@@ -82,28 +88,51 @@ void SocketLink::consume(std::size_t sent, std::string_view& bytes) {
     }
 }
 
-ssize_t SocketLink::send_some(std::string_view& bytes) {
+ssize_t SocketLink::send_some(std::string_view& bytes, bool more_follows) {
     const std::string out = wire(bytes);
     if (out.empty()) return 0;
-    const ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int more = more_follows ? MSG_MORE : 0;
+    const ssize_t n = ::send(fd_, out.data(), out.size(), MSG_DONTWAIT | MSG_NOSIGNAL | more);
     if (n > 0) consume(static_cast<std::size_t>(n), bytes);
     return n;
 }
 
 Link::WriteResult SocketLink::write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms) {
     while (!bytes.empty() || !owed_.empty() || half_iac_) {
-        const ssize_t n = send_some(bytes);
+        // A timing mark to follow goes in the same segment as the last bytes,
+        // not once the caller has acknowledged them (Nagle's rule).
+        const ssize_t n = send_some(bytes, mark_next_write_ && !mark_end_ && bytes.size() <= chunk);
         if (n > 0 || (n < 0 && errno == EINTR)) continue;
         if (n < 0 && hung_up(errno)) return WriteResult::gone;
         if (const std::optional<WriteResult> stop = wait_for_room(interrupt_fd, timeout_ms)) return *stop;
     }
+    if (mark_next_write_) send_mark();
+    mark_next_write_ = false;
     return WriteResult::done;
 }
 
-std::optional<int> SocketLink::unsent() const {
-    int count = 0;
-    if (::ioctl(fd_, SIOCOUTQ, &count) != 0) return std::nullopt;
-    return count;
+void SocketLink::send_mark() {
+    if (mark_end_) return;
+    owed_ += telnet_->timing_mark();
+    mark_end_ = taken_ + owed_.size() + (half_iac_ ? 1 : 0);
+    mark_sent_ = std::chrono::steady_clock::now();
+    std::string_view none;
+    send_some(none);
+}
+
+std::optional<int> SocketLink::unsent() {
+    int queued = 0;
+    if (::ioctl(fd_, SIOCOUTQ, &queued) != 0) return std::nullopt;
+    if (!telnet_ || !marks_answered_) return queued;
+    if (mark_end_ && std::chrono::steady_clock::now() - mark_sent_ > mark_wait_) {
+        marks_answered_ = false;
+        return queued;
+    }
+    mark_next_write_ = true;
+    // What was taken and not yet marked gets its mark now.
+    if (taken_ > read_up_to_) send_mark();
+    const std::uint64_t unread = taken_ - read_up_to_;
+    return std::max(queued, static_cast<int>(std::min<std::uint64_t>(unread, 1 << 30)));
 }
 
 Link::WindowSize SocketLink::size() const {

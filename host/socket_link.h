@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,7 +25,8 @@ class SocketLink final : public Link {
 public:
     // `fallback_rows`: the rows where the caller's NAWS gives none (a drop
     // file's), 0 for none.
-    SocketLink(int fd, bool telnet, int fallback_rows);
+    SocketLink(int fd, bool telnet, int fallback_rows,
+               std::chrono::milliseconds mark_wait = std::chrono::seconds(5));
 
     int fd() const override { return fd_; }
     // The caller's data, telnet decoded; its requests are answered at once,
@@ -32,8 +35,13 @@ public:
     int read_some(char* buffer, int size) override;
     // 0xFF doubled over telnet.
     WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1) override;
-    // What the kernel has not handed to the caller yet (SIOCOUTQ).
-    std::optional<int> unsent() const override;
+    // What the kernel has not handed to the caller yet (SIOCOUTQ); over
+    // telnet also what the caller's own side holds unread, which no count
+    // on this side sees (a modem's buffer, the caller's kernel): the write
+    // after a look here ends with a timing mark, and the bytes up to the last
+    // mark answered are the ones taken. A caller that leaves a mark
+    // unanswered for `mark_wait` is counted by the socket alone from then on.
+    std::optional<int> unsent() override;
     // The caller's NAWS, else the fallback rows (or 25) and 80 columns.
     WindowSize size() const override;
     // A NAWS of another size than the last.
@@ -46,12 +54,15 @@ public:
 
 private:
     // One non-blocking send of what is owed and then of `bytes`, consuming
-    // what went; the send's result.
-    ssize_t send_some(std::string_view& bytes);
+    // what went; the send's result. `more_follows`: held for what is sent
+    // next (MSG_MORE).
+    ssize_t send_some(std::string_view& bytes, bool more_follows = false);
     // The wire bytes for what is owed and then `bytes`, and how `sent` of
     // them consumes both.
     std::string wire(std::string_view bytes) const;
     void consume(std::size_t sent, std::string_view& bytes);
+    // A timing mark after what was written, unless one awaits its answer.
+    void send_mark();
 
     int fd_;
     std::optional<Telnet> telnet_;
@@ -62,6 +73,16 @@ private:
     bool half_iac_ = false;
     // Telnet's own bytes (the opening, answers) not sent yet: they go next.
     std::string owed_;
+    // The wire bytes the kernel has taken, and how many of them the caller
+    // has read, as its answers to timing marks tell.
+    std::uint64_t taken_ = 0;
+    std::uint64_t read_up_to_ = 0;
+    // Where the mark awaiting its answer ends on the wire, and when it was sent.
+    std::optional<std::uint64_t> mark_end_;
+    std::chrono::steady_clock::time_point mark_sent_;
+    std::chrono::milliseconds mark_wait_;
+    bool mark_next_write_ = false;
+    bool marks_answered_ = true;
 };
 
 }  // namespace host

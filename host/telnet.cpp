@@ -14,6 +14,7 @@ constexpr unsigned char se = 240;
 constexpr unsigned char binary = 0;
 constexpr unsigned char echo = 1;
 constexpr unsigned char sga = 3;
+constexpr unsigned char timing = 6;
 constexpr unsigned char naws = 31;
 
 // More than a caller that means it ever asks about one side of an option.
@@ -42,6 +43,13 @@ std::string Telnet::opening() {
     ask(theirs_, do_, naws);
     ask(ours_, will, binary);
     ask(theirs_, do_, binary);
+    return out;
+}
+
+std::string Telnet::timing_mark() {
+    ++marks_asked_;
+    std::string out;
+    append_command(out, do_, timing);
     return out;
 }
 
@@ -115,6 +123,11 @@ void Telnet::command(unsigned char byte, Received& out) {
 void Telnet::negotiate(unsigned char verb, unsigned char option, Received& out) {
     const bool theirs = verb == will || verb == wont;
     const bool on = verb == will || verb == do_;
+    if (theirs && option == timing && marks_asked_ > 0) {
+        --marks_asked_;
+        ++out.marks;
+        return;
+    }
     Side& side = theirs ? theirs_[option] : ours_[option];
     if (side.state == Option::asked) {
         side.state = on ? Option::on : Option::off;

@@ -22,6 +22,10 @@ namespace host {
 // is answered a few times at most, then the caller's requests about it are
 // ignored.
 //
+// A timing mark (RFC 860, DO TIMING-MARK) asks the caller to answer once it
+// has taken all that came before it; its answer, WILL or WONT, is counted,
+// not answered.
+//
 // Subnegotiations are skipped whole, however long, except NAWS, which gives
 // the window size. CR LF is one CR, the Enter key; so is CR NUL, unless the
 // caller sends in binary (RFC 856), where a NUL is a byte of its own (a PC
@@ -41,6 +45,7 @@ public:
         std::string data;     // the caller's bytes, commands removed
         std::string replies;  // to be sent to the caller
         std::optional<WindowSize> window;  // the latest NAWS, when one came
+        int marks = 0;  // answers to our timing marks
     };
 
     // What we send at the start, when nobody has negotiated yet: WILL ECHO,
@@ -49,6 +54,9 @@ public:
 
     // Takes `bytes` from the caller, split anywhere, appending to `out`.
     void receive(std::string_view bytes, Received& out);
+
+    // A timing mark to send.
+    std::string timing_mark();
 
     // Appends `bytes` to `out` as telnet data.
     static void send(std::string_view bytes, std::string& out);
@@ -78,6 +86,8 @@ private:
     std::array<unsigned char, 5> sub_bytes_{};
     std::size_t sub_length_ = 0;
     bool after_cr_ = false;
+    // Timing marks sent and not answered yet.
+    int marks_asked_ = 0;
 };
 
 }  // namespace host

@@ -77,7 +77,7 @@ int TtyLink::read_some(char* buffer, int size) {
     return n;
 }
 
-std::optional<int> TtyLink::unsent() const {
+std::optional<int> TtyLink::unsent() {
     int count = 0;
     if (pseudo_ || ::ioctl(fd_, TIOCOUTQ, &count) != 0) return std::nullopt;
     return count;

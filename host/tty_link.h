@@ -32,7 +32,7 @@ public:
     int read_some(char* buffer, int size) override;
     // What the output queue holds (TIOCOUTQ); none on a pseudo-terminal,
     // whose bytes move on to the other side at once, out of its sight.
-    std::optional<int> unsent() const override;
+    std::optional<int> unsent() override;
     WindowSize size() const override;
     bool take_size_change() override { return false; }
     runtime::OsResult set_up(std::string_view restore_bytes) override;

@@ -5,8 +5,8 @@
 // unfinished) brings the negotiation to an end; what is sent is the data
 // with each 0xFF doubled.
 //
-// Input: a flags byte (bit 0: the opening is sent first), then chunks, each a
-// header byte (bits 0-5: length) and its bytes.
+// Input: a flags byte (bit 0: the opening is sent first; bit 1: a timing
+// mark too), then chunks, each a header byte (bits 0-5: length) and its bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         replies = chunked.opening();
         at_once.opening();
     }
+    if ((data[0] & 2) != 0) {
+        chunked.timing_mark();
+        at_once.timing_mark();
+    }
 
     host::Telnet::Received out;
     std::string input;
@@ -55,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     host::Telnet::Received whole;
     at_once.receive(input, whole);
-    check(out.data == whole.data && out.replies == whole.replies && out.window == whole.window);
+    check(out.data == whole.data && out.replies == whole.replies && out.window == whole.window &&
+          out.marks == whole.marks && out.marks <= 1);
     check(out.data.size() <= input.size());
     check(whole_commands(out.replies));
 

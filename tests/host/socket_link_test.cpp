@@ -18,6 +18,8 @@ namespace {
 using testing_support::TcpPair;
 
 const std::string do_ttype = "\xff\xfd\x18";
+const std::string do_timing_mark = "\xff\xfd\x06";
+const std::string wont_timing_mark = "\xff\xfc\x06";
 const std::string wont_ttype = "\xff\xfc\x18";
 
 // What the caller has been sent so far, waiting up to `ms` for the first byte.
@@ -228,6 +230,44 @@ TEST(SocketLink, UnsentBytesAreThoseTheCallerHasNotTaken) {
     for (int i = 0; i < 100 && taken < written; ++i) taken += caller_reads(pair.caller(), 100).size();
     for (int i = 0; i < 100 && link.unsent() != 0; ++i) ::usleep(1000);
     EXPECT_EQ(link.unsent(), 0);
+}
+
+// The caller's kernel has taken every byte (its receive buffer is large), so
+// the socket counts none unsent; a timing mark tells what the caller has read.
+TEST(SocketLink, OverTelnetUnsentBytesAreThoseBeforeTheLastMarkTheCallerAnswered) {
+    TcpPair pair;
+    SocketLink link(pair.server(), true, 0);
+    ASSERT_EQ(write(link, std::string(1000, 'x')), Link::WriteResult::done);
+    EXPECT_EQ(link.unsent(), 1003) << "the caller has read nothing yet, nor the mark sent at once";
+    EXPECT_EQ(caller_reads(pair.caller()), std::string(1000, 'x') + do_timing_mark);
+    EXPECT_EQ(link.unsent(), 1003) << "one mark at a time";
+    caller_sends(pair.caller(), wont_timing_mark);
+    EXPECT_EQ(server_reads(link), "");
+    EXPECT_EQ(link.unsent(), 0);
+    // The write after a look ends with a mark.
+    ASSERT_EQ(write(link, "abc"), Link::WriteResult::done);
+    EXPECT_EQ(caller_reads(pair.caller()), "abc" + do_timing_mark);
+    EXPECT_EQ(link.unsent(), 6);
+}
+
+TEST(SocketLink, ACallerThatLeavesAMarkUnansweredIsCountedByTheSocketAlone) {
+    TcpPair pair;
+    SocketLink link(pair.server(), true, 0, std::chrono::milliseconds(50));
+    ASSERT_EQ(write(link, std::string(1000, 'x')), Link::WriteResult::done);
+    EXPECT_EQ(link.unsent(), 1003);
+    ::usleep(100000);
+    EXPECT_EQ(link.unsent(), 0);
+    ASSERT_EQ(write(link, "abc"), Link::WriteResult::done);
+    EXPECT_EQ(caller_reads(pair.caller()), std::string(1000, 'x') + do_timing_mark + "abc") << "no mark more";
+}
+
+TEST(SocketLink, RawNoMarkIsSent) {
+    TcpPair pair;
+    SocketLink link(pair.server(), false, 0);
+    ASSERT_EQ(write(link, "abc"), Link::WriteResult::done);
+    EXPECT_EQ(link.unsent(), 0);
+    ASSERT_EQ(write(link, "def"), Link::WriteResult::done);
+    EXPECT_EQ(caller_reads(pair.caller()), "abcdef");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr int DONT = 254;
 constexpr int BINARY = 0;
 constexpr int ECHO = 1;
 constexpr int SGA = 3;
+constexpr int TIMING_MARK = 6;
 constexpr int TTYPE = 24;
 constexpr int NAWS = 31;
 constexpr int COMPRESS2 = 86;
@@ -162,6 +163,20 @@ TEST(Telnet, NegotiationEndsWithAPeerThatSendsBackWhatItGetsWhateverCameBefore) 
         ++rounds;
     }
     EXPECT_EQ(ours, "") << "still negotiating after " << rounds << " rounds";
+}
+
+TEST(Telnet, ATimingMarksAnswerIsCountedNotAnswered) {
+    Telnet telnet;
+    EXPECT_EQ(telnet.timing_mark(), command(DO, TIMING_MARK));
+    EXPECT_EQ(telnet.timing_mark(), command(DO, TIMING_MARK));
+    const Telnet::Received both = receive(telnet, command(WILL, TIMING_MARK) + "a" + command(WONT, TIMING_MARK));
+    EXPECT_EQ(both.marks, 2);
+    EXPECT_EQ(both.replies, "");
+    EXPECT_EQ(both.data, "a");
+    // Unasked, it is an offer like any other, and refused.
+    const Telnet::Received unasked = receive(telnet, command(WILL, TIMING_MARK));
+    EXPECT_EQ(unasked.marks, 0);
+    EXPECT_EQ(unasked.replies, command(DONT, TIMING_MARK));
 }
 
 TEST(Telnet, DataComesThroughWithCommandsRemovedAndIacIacAsOneByte) {
