@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e/stage_helpers.h"
+#include "support/tcp_pair.h"
 #include "e2e/telnet_caller.h"
 
 // The command of doc/systemd/apply-form@.service under systemd's own socket
@@ -26,19 +27,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A port nothing listens on now.
-int free_port() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 int connect_to(int port) {
     for (int tries = 0; tries < 200; ++tries) {
@@ -107,7 +95,7 @@ TEST(SocketActivation, TheServiceCommandServesOneCallerPerConnection) {
         GTEST_SKIP() << "no systemd-socket-activate here (the systemd package)";
     }
     TemporaryFolder dir;
-    const int port = free_port();
+    const int port = testing_support::free_loopback_port();
     const pid_t activator = ::fork();
     if (activator == 0) {
         const int null = ::open("/dev/null", O_RDWR);

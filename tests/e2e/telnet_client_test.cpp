@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e/stage_helpers.h"
+#include "support/tcp_pair.h"
 
 // The form offered straight on a telnet port, as the systemd units in
 // doc/systemd do (Accept=yes, the connection as descriptor 3), reached with
@@ -28,19 +29,6 @@ namespace fs = std::filesystem;
 const std::string letter = read_file(fixture("letter.txt"));
 const fs::path telnet = "/usr/bin/telnet";
 const fs::path socket_activate = "/usr/bin/systemd-socket-activate";
-
-// A loopback port nothing listens on now.
-int free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // systemd-socket-activate --accept on `port`, running `apply --socket 3` for
 // each connection in `folder` with standard input and output on /dev/null,
@@ -91,7 +79,7 @@ TEST(TelnetClient, FillsInTheFormThroughDebiansTelnetUnderSocketActivation) {
         GTEST_SKIP() << "needs the telnet and systemd packages";
     }
     TemporaryFolder dir;
-    const int port = free_port();
+    const int port = testing_support::free_loopback_port();
     SocketActivation door(port, dir.path());
     ASSERT_TRUE(door.listening()) << read_file(dir / "activate.log");
     Options options;

@@ -7,6 +7,19 @@
 
 namespace testing_support {
 
+// A loopback port nothing listens on now.
+inline int free_loopback_port() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
 // Both ends of a TCP connection over the loopback: the server's end, as a
 // board hands it to a door, and the caller's. `caller_receive_buffer` (when
 // above 0) is the caller's SO_RCVBUF, set before it connects.
