@@ -23,7 +23,7 @@ ApplicationAnswers field_entry(Services& s) {
         const FormField& field = field_table[i];
         set_color(s.console, colours::answer_typed);
         s.console.locate(field.row, answer_column);
-        s.input.ask(question_name(i));
+        s.input.ask(question_name(i), field.masked);
         answers[i] = s.input.read_line("", true, field.masked);
         // What follows reads nothing: each of its states is shown.
         if (i + 1 == field_table.size()) {

@@ -46,10 +46,14 @@ void note_input_end(runtime::RunTime& rt, std::size_t line, bool inside_line, st
     note(rt, line, fact);
 }
 
-void note_untypable(runtime::RunTime& rt, std::size_t line, char32_t ch) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-    note(rt, line, "character " + std::string(code) + " cannot be typed in code page 437: left out");
+void note_untypable(runtime::RunTime& rt, std::size_t line, std::optional<char32_t> ch) {
+    std::string character = "a character";
+    if (ch) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*ch));
+        character = "character " + std::string(code);
+    }
+    note(rt, line, character + " cannot be typed in code page 437: left out");
 }
 
 void note_unread_lines(runtime::RunTime& rt, std::size_t first, std::size_t count) {

@@ -35,7 +35,7 @@ public:
     // For standard error's notes on a redirected standard input: what the
     // lines read from now on answer ("the file name"), and, after the last
     // read, the lines that none took.
-    void ask(std::string question) { standard_input_.ask(std::move(question)); }
+    void ask(std::string question, bool secret = false) { standard_input_.ask(std::move(question), secret); }
     void note_unread_lines();
 
 private:

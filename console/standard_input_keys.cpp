@@ -86,7 +86,7 @@ bool StandardInputKeys::spell_line() {
         } else if (code && *code != 253) {
             spelled.push_back({*code, true});
         } else {
-            note_untypable(rt_, lines_ended_ + 1, ch);
+            note_untypable(rt_, lines_ended_ + 1, secret_ ? std::nullopt : std::optional<char32_t>(ch));
         }
     }
     // A line whose every character was left out still holds bytes.

@@ -34,8 +34,12 @@ public:
     std::optional<EditKey> waiting_key() override;
     std::optional<EditKey> next_key() override;
 
-    // What the lines read from now on answer, as the notes name it.
-    void ask(std::string question) { question_ = std::move(question); }
+    // What the lines read from now on answer, as the notes name it; a
+    // `secret` answer's characters are never named.
+    void ask(std::string question, bool secret) {
+        question_ = std::move(question);
+        secret_ = secret;
+    }
     // The line just read, `text`, was refused; the next line answers in its place.
     void note_refused(std::string_view text);
     // The lines that no read takes, when the input is a regular file (read to
@@ -69,6 +73,7 @@ private:
     const bool utf8_;
     std::deque<Unit> ahead_;
     std::string question_ = "the line asked for";
+    bool secret_ = false;
     std::size_t lines_ended_ = 0;
     // The last byte read was a CR; it outlives the line it ended.
     bool after_cr_ = false;

@@ -148,6 +148,19 @@ TEST(Utf8Input, ALineOfUtf8IsTheCharactersItSpells) {
     }
 }
 
+// A secret answer's characters stay out of standard error, those left out too.
+TEST(Utf8Input, ASecretsCharacterLeftOutIsNotNamed) {
+    const MemoryFile input("pa\xe2\x82\xacss\n");
+    Rig rig({.input = true, .input_fd = input.fd(), .input_utf8 = true});
+    rig.input.ask("question 9 (Logon PW)", true);
+    EXPECT_EQ(rig.input.read_line("", true, true), "pass");
+    rig.input.ask("question 10", false);
+    EXPECT_THROW(rig.input.read_line("", true), runtime::RunError);
+    EXPECT_EQ(notes_at_the_end(rig),
+              "apply: standard input line 1: a character cannot be typed in code page 437: left out\n"
+              "apply: standard input line 2: no answer to question 10: the input ends after line 1\n");
+}
+
 // Up to 4096 bytes of a line are read ahead to tell; a longer line is bytes.
 TEST(Utf8Input, ALineTooLongToTellIsBytes) {
     for (const std::size_t letters : {console::StandardInputKeys::max_spelled / 2, console::StandardInputKeys::max_spelled / 2 + 1}) {
