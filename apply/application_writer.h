@@ -3,7 +3,7 @@
 #include <string>
 
 #include "apply/field_entry.h"
-#include "apply/program.h"
+#include "apply/services.h"
 
 namespace apply {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "apply/field_table.h"
-#include "apply/program.h"
+#include "apply/services.h"
 
 namespace apply {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "apply/program.h"
+#include "apply/services.h"
 
 namespace apply {
 

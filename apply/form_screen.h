@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apply/program.h"
+#include "apply/services.h"
 #include "console/text_console.h"
 #include "runtime/run_time.h"
 

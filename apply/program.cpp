@@ -23,12 +23,6 @@ std::string given_up_line(const runtime::RunTime& rt) {
 
 }  // namespace
 
-void end_program(runtime::RunTime& rt, runtime::Outcome outcome) {
-    rt.note_outcome(outcome);
-    rt.set_current_error(0);
-    rt.close_run();
-}
-
 void error_report(Services& s) {
     s.rt.set_numbered_line(error_report_line);
     set_color(s.console, colours::error_report);
@@ -45,7 +39,6 @@ int run_program(Services& s) {
     std::string file_name;
     const runtime::Outcome outcome = s.rt.run([&s, &file_name] {
         s.rt.install_error_trap([&s] { error_report(s); });
-        // The command line has no effect on a run.
         title_screen(s.console);
         file_name = file_name_prompt(s);
         form_screen(s);
