@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "host/terminal_caps.h"
+#include "host/charset.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/file_system.h"
+#include "runtime/os_result.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "host/signals.h"
-#include "host/terminal_caps.h"
+#include "host/charset.h"
 #include "runtime/file_system.h"
 
 namespace host {

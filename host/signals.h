@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "runtime/file_system.h"
+#include "runtime/os_result.h"
 
 namespace host::signals {
 

@@ -1,9 +1,7 @@
 #include "host/terminal_caps.h"
 
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
-#include <langinfo.h>
 
 #include <curses.h>
 #include <term.h>
@@ -169,21 +167,6 @@ std::string format_cap(const std::string& cap, int a, int b) {
 
 std::map<char, char> xterm_line_drawing() {
     return parse_acsc("``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
-}
-
-Charset locale_charset() {
-    const char* old = std::setlocale(LC_CTYPE, nullptr);
-    const std::string saved = old != nullptr ? old : "C";
-    std::setlocale(LC_CTYPE, "");
-    const std::string_view codeset = nl_langinfo(CODESET);
-    Charset charset = Charset::other;
-    if (codeset == "UTF-8") {
-        charset = Charset::utf8;
-    } else if (codeset == "IBM437" || codeset == "CP437") {
-        charset = Charset::cp437;
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return charset;
 }
 
 bool ansi_bbs_terminal(std::string_view term) {

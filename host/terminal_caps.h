@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/charset.h"
 #include "host/key_strings.h"
 
 namespace host {
@@ -12,10 +13,6 @@ namespace host {
 // colours made bright by bold, as its sixteen standard colours, as the nearest
 // fixed entries of its 256-colour palette, or exactly.
 enum class ColorDepth { none, eight, sixteen, palette256, truecolor };
-
-// How glyphs reach the terminal: as UTF-8, as raw code-page-437 bytes, or
-// through the terminal's line drawing and plain ASCII.
-enum class Charset { utf8, cp437, other };
 
 // xterm's line drawing: every VT100 line-drawing character as itself.
 std::map<char, char> xterm_line_drawing();
@@ -111,10 +108,6 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 // shape where the entry lacks Ss and takes_cursor_shape; DEL as the Delete key's
 // (kdch1) for the SyncTERM family only, besides where terminfo says so.
 TerminalCaps load_terminal_caps(int fd);
-
-// The charset of the user's locale (LC_CTYPE from the environment). The
-// process's own locale is left as it was.
-Charset locale_charset();
 
 // A terminfo template with its parameters filled in; empty for an empty one
 // and for one that wants other parameters than these numbers.

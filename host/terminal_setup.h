@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runtime/file_system.h"
+#include "runtime/os_result.h"
 
 namespace host {
 

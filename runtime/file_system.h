@@ -6,15 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace runtime {
+#include "runtime/os_result.h"
 
-// The outcome of one operating-system call: `value` when it succeeded, else
-// the call's errno in `error`.
-struct OsResult {
-    long value = 0;
-    int error = 0;
-    bool failed() const { return error != 0; }
-};
+namespace runtime {
 
 // How a serial port is set up: speed in bits per second, parity 'N', 'E',
 // 'O', 'S' or 'M', data bits 5 to 8, stop bits 1 or 2.

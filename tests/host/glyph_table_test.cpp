@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/glyph_table.h"
+#include "host/terminal_caps.h"
 
 namespace host {
 namespace {
