@@ -25,7 +25,6 @@ constexpr std::string_view title = "Quorvane Application";
 void title_screen(console::TextConsole& c) {
     c.clear_screen();
     c.locate(1, 1);
-    // The title between two rules of its own width.
     const std::string rule =
         console::TextConsole::repeat_char(static_cast<std::int16_t>(title.size()), glyph::single_horizontal);
     set_color(c, colours::banner_rule);

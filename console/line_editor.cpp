@@ -39,9 +39,6 @@ std::string LineEditor::edit_line() {
                 step_left(text_.size() - pressed_at);
                 return text_;
             }
-            case KeyAction::break_input:
-                move_to_end_of_text();
-                runtime::report_break(rt_);
             case KeyAction::ctrl_enter:
                 insert_mode_ = false;
                 break;
@@ -107,6 +104,9 @@ std::string LineEditor::edit_line() {
             case KeyAction::character:
             case KeyAction::ignore:
                 break;
+            case KeyAction::break_input:
+                move_to_end_of_text();
+                runtime::report_break(rt_);
         }
     }
 }

@@ -97,7 +97,7 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
                 return {std::nullopt, true};
             }
             if (deadline != now && loop_.wait(deadline, input, true) == EventLoop::Woken::input) {
-                // So were more than one come at once.
+                // And so were bytes that came more than one at once.
                 pacer_.standard_input_ready(bytes_ready(input) > 1);
                 return {std::nullopt, true};
             }
@@ -146,7 +146,7 @@ void TtyTerminal::write_last_frame() {
 }
 
 void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
-    // The repaint asked for comes with this frame.
+    // A repaint that is due is drawn as this frame, not after it.
     if (repaint_due_ && due() <= steady_clock::now()) start_repaint();
     drawn_ = true;
     const std::string bytes = renderer_.render(frame, &undrawn_);
@@ -160,11 +160,11 @@ void TtyTerminal::write(std::string_view bytes) {
         switch (link_->write_all(bytes, signals::pipe_fd())) {
         case Link::WriteResult::done:
             return;
-        case Link::WriteResult::gone:
-            end_run(SIGHUP);
         case Link::WriteResult::interrupted:
             loop_.act_on_endings();
             break;
+        case Link::WriteResult::gone:
+            end_run(SIGHUP);
         }
     }
 }
