@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,26 +26,31 @@
 
 namespace {
 
+// A line of main()'s own on standard error, before the run or after it.
+void say(const std::string& line) { host::write_standard_error("apply: " + line); }
+
 int cannot_set_up(int error) {
-    std::fprintf(stderr, "apply: cannot set up the terminal: %s\n", std::strerror(error));
+    say("cannot set up the terminal: " + std::string(std::strerror(error)));
     return 2;
 }
 
 // What --help and --version print: status 0, or 2 when standard output cannot take it.
 int print(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
-    std::perror("apply: standard output");
+    const int error = host::write_standard_output(text);
+    if (error == 0) return 0;
+    say("standard output: " + std::string(std::strerror(error)));
     return 2;
 }
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "apply: %s\n%s\n", why.c_str(), std::string(apply::try_help).c_str());
+    say(why);
+    host::write_standard_error(apply::try_help);
     return 2;
 }
 
 // A door that cannot start: one line naming what is wrong, status 2.
 int door_refused(const std::string& line) {
-    std::fprintf(stderr, "apply: %s\n", line.c_str());
+    say(line);
     return 2;
 }
 
@@ -194,7 +198,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
         // Memory ran out where the run's own report cannot take it: before
         // the run, or in its last line. The terminal is given back by then.
-        std::fputs("apply: Out of memory (error 7)\n", stderr);
+        host::write_standard_error("apply: Out of memory (error 7)");
         return 2;
     }
 }
