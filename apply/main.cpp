@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -118,6 +119,10 @@ std::string door_info(const host::DoorSettings& door, const std::optional<apply:
     return info;
 }
 
+host::DoorLimits::Settings door_limits(const host::DoorSettings& door) {
+    return {std::chrono::seconds(door.idle_seconds), std::chrono::seconds(door.time_left_seconds.value_or(0))};
+}
+
 bool over_socket(const std::optional<host::DoorSettings>& door) {
     return door && door->link.kind == host::DoorLink::Kind::socket;
 }
@@ -148,6 +153,7 @@ Screen open_screen(const std::optional<host::DoorSettings>& door) {
         speech = host::TtyTerminal::own_terminal(*link);
     }
     host::TtyTerminal::Opening opened = host::TtyTerminal::open(std::move(link), std::move(speech));
+    if (door && opened.terminal) opened.terminal->enter_door(door_limits(*door));
     return {std::move(opened.terminal), opened.error};
 }
 

@@ -55,8 +55,7 @@ std::string notice_text(int rows, int columns) {
 }
 
 // Out of line, so that the common case of target() stays small.
-[[gnu::noinline]] ScreenCell notice_cell(int rows, int columns, int column) {
-    const std::string text = notice_text(rows, columns);
+[[gnu::noinline]] ScreenCell notice_cell(const std::string& text, int column) {
     const auto i = static_cast<std::size_t>(column - 1);
     return {static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '), notice_attribute};
 }
@@ -119,7 +118,7 @@ int Renderer::visible_rows() const { return std::clamp(rows_, 1, rows_max); }
 int Renderer::visible_columns() const { return std::clamp(columns_, 1, columns_max); }
 
 ScreenCell Renderer::target(const console::Frame& frame, int row, int column) const {
-    if (notice_ && row == visible_rows()) return notice_cell(rows_, columns_, column);
+    if (!last_row_.empty() && row == visible_rows()) return notice_cell(last_row_, column);
     return frame.at(row, column);
 }
 
@@ -138,10 +137,12 @@ bool Renderer::hides_something(const console::Frame& frame) const {
 }
 
 std::string Renderer::render(const console::Frame& frame, const console::CellSet* changed) {
-    const bool noticed = notice_;
-    notice_ = hides_something(frame);
+    std::string last_row = overlay_;
+    if (last_row.empty() && hides_something(frame)) last_row = notice_text(rows_, columns_);
+    if (!last_row.empty() || last_row != last_row_) changed = nullptr;
+    last_row_ = std::move(last_row);
     std::string out;
-    if (!screen_known_ || notice_ || noticed) changed = nullptr;
+    if (!screen_known_) changed = nullptr;
     if (!screen_known_) reset_screen(out);
     const std::size_t cells_start = out.size();
     moved_ = false;
@@ -173,7 +174,7 @@ bool Renderer::cursor_rests_at(const console::Frame& frame) const {
 }
 
 std::string Renderer::release(const console::Frame& frame) {
-    notice_ = false;
+    last_row_.clear();
     std::string out;
     if (!screen_known_) reset_screen(out);
     draw_cells(frame, out, nullptr);
@@ -268,7 +269,7 @@ const std::string& Renderer::formatted(const std::string& cap, int a, int b) con
 void Renderer::place_cursor(const console::Frame& frame, std::string& out) {
     const int row = frame.cursor.row;
     const int column = std::min(frame.cursor.column, columns_max);
-    const bool on_screen = row <= visible_rows() - (notice_ ? 1 : 0) && column <= visible_columns();
+    const bool on_screen = row <= visible_rows() - (last_row_.empty() ? 0 : 1) && column <= visible_columns();
     if (!frame.cursor_visible || !on_screen) {
         if (cursor_shown_ != false) out += caps_.civis;
         cursor_shown_ = false;

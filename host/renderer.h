@@ -19,7 +19,9 @@ namespace host {
 // the frame: only changed cells, with the cheapest cursor moves and one SGR
 // change at a time, autowrap off, the 80 x 25 cells at the top left. On a
 // terminal smaller than that it shows what fits, with a notice on the last
-// visible row while a glyph or the cursor stands on a cell it lacks.
+// visible row while a glyph or the cursor stands on a cell it lacks. A
+// message of the terminal's own (a door's warning) stands on that row over
+// the frame, whose cells come back when it is taken away.
 class Renderer {
 public:
     Renderer(const TerminalCaps& caps, int rows, int columns);
@@ -30,6 +32,9 @@ public:
     // The terminal's content and modes are no longer known: the next frame
     // clears and repaints everything.
     void invalidate() { screen_known_ = false; }
+    // A line drawn over the last visible row from the next frame on, in
+    // place of what the frame has there; empty: none.
+    void set_overlay(std::string text) { overlay_ = std::move(text); }
 
     // With `changed`, only those cells can differ from the frame drawn last.
     std::string render(const console::Frame& frame, const console::CellSet* changed = nullptr);
@@ -84,8 +89,10 @@ private:
     GlyphTable glyphs_;
     int rows_;
     int columns_;
-    // The notice of a small terminal stands on its last row.
-    bool notice_ = false;
+    std::string overlay_;
+    // What stands on the last visible row over the frame: the overlay, or
+    // the notice of a small terminal; empty when nothing does.
+    std::string last_row_;
 
     // What the terminal shows and which modes it is in, as far as known.
     bool screen_known_ = false;

@@ -1,9 +1,11 @@
 #include "host/tty_terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "console/pc_keys.h"
 #include "host/escape_delay.h"
@@ -24,6 +26,18 @@ Link::WindowSize size_of(const Link& link) {
     if (size.rows <= 0 || size.columns <= 0) return {console::screen_rows, console::screen_columns};
     return {size.rows, size.columns};
 }
+
+// Marks the console as waiting for the caller while it lives.
+class Awaiting {
+public:
+    explicit Awaiting(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Awaiting() { flag_ = false; }
+    Awaiting(const Awaiting&) = delete;
+    Awaiting& operator=(const Awaiting&) = delete;
+
+private:
+    bool& flag_;
+};
 
 // The bytes `fd` holds for reading now; 0 where it cannot tell.
 int bytes_ready(int fd) {
@@ -87,8 +101,13 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
     }
 }
 
+void TtyTerminal::enter_door(const DoorLimits::Settings& limits) {
+    limits_.emplace(limits, steady_clock::now());
+}
+
 console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
     if (released_) return {std::nullopt, input >= 0};
+    const Awaiting awaiting(awaiting_caller_);
     if (!loop_.keys_waiting()) {
         if (input >= 0) {
             if (loop_.wait(now, input, true) == EventLoop::Woken::input) {
@@ -111,6 +130,8 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
         // Ctrl-L asks for the whole screen again, as dtach's re-attach sends
         // it; the key still goes to the console.
         if (key->code == console::ctrl('L')) repaint_due_ = true;
+        // The key clears a warning and acts as usual.
+        if (limits_ && limits_->key(steady_clock::now())) show_overlay({});
     }
     return {key, false};
 }
@@ -147,7 +168,7 @@ void TtyTerminal::write_last_frame() {
 
 void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
     // A repaint that is due is drawn as this frame, not after it.
-    if (repaint_due_ && due() <= steady_clock::now()) start_repaint();
+    if (repaint_due_ && repaint_at() <= steady_clock::now()) start_repaint();
     drawn_ = true;
     const std::string bytes = renderer_.render(frame, &undrawn_);
     write(bytes);
@@ -169,7 +190,12 @@ void TtyTerminal::write(std::string_view bytes) {
     }
 }
 
-void TtyTerminal::hold_for_a_refresh(bool until_a_key) { loop_.wait(steady_clock::now() + refresh, -1, until_a_key); }
+void TtyTerminal::hold_for_a_refresh(bool until_a_key) {
+    // A hold until a key stands for the wait for one (the title's spinner).
+    std::optional<Awaiting> awaiting;
+    if (until_a_key) awaiting.emplace(awaiting_caller_);
+    loop_.wait(steady_clock::now() + refresh, -1, until_a_key);
+}
 
 void TtyTerminal::signal(int sig) {
     switch (sig) {
@@ -191,11 +217,49 @@ void TtyTerminal::signal(int sig) {
 // a message); a storm costs one repaint a refresh.
 void TtyTerminal::resized() { repaint_due_ = true; }
 
-EventLoop::Deadline TtyTerminal::due() const {
+EventLoop::Deadline TtyTerminal::repaint_at() const {
     return repaint_due_ ? last_repaint_ + refresh : EventLoop::Deadline::max();
 }
 
-void TtyTerminal::on_due() { repaint(); }
+EventLoop::Deadline TtyTerminal::due() const {
+    return std::min(repaint_at(), limits_ && awaiting_caller_ ? limits_->due() : EventLoop::Deadline::max());
+}
+
+void TtyTerminal::on_due() {
+    if (repaint_at() <= steady_clock::now()) repaint();
+    if (limits_ && awaiting_caller_ && limits_->due() <= steady_clock::now()) act_on_limits();
+}
+
+void TtyTerminal::act_on_limits() {
+    const DoorLimits::Step step = limits_->step(steady_clock::now());
+    if (step.ended) close_door(*step.ended);
+    if (!step.warning) return;
+    show_overlay(*step.warning);
+    bell();
+}
+
+void TtyTerminal::show_overlay(std::string text) {
+    renderer_.set_overlay(std::move(text));
+    if (!drawn_) return;
+    draw(pacer_.latest());
+    pacer_.redrawn();
+}
+
+void TtyTerminal::close_door(DoorLimits::Limit limit) {
+    // The screen as the console left it, the cursor on a new line below it
+    // for standard error's line.
+    renderer_.set_overlay({});
+    console::Frame last = pacer_.latest();
+    last.cursor = {console::screen_rows + 1, 1};
+    pacer_.stand(last);
+    hand_back();
+    released_ = true;
+    const std::string line = limits_->ending_line(limit) + '\n';
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        // Nothing more can be told.
+    }
+    ::_exit(1);
+}
 
 void TtyTerminal::start_repaint() {
     repaint_due_ = false;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "host/door_limits.h"
 #include "host/event_loop.h"
 #include "host/key_decoder.h"
 #include "host/line_pace.h"
@@ -49,6 +50,13 @@ public:
     static Opening open(std::unique_ptr<Link> link, Speech speech);
     ~TtyTerminal() override;
 
+    // Door mode, before the first frame. The door's limits on the caller
+    // run from now on (host/door_limits.h) while the console
+    // waits for a key: the warning stands over the last row with the bell;
+    // at a limit the terminal is given back, standard error told which, and
+    // the process exits with status 1.
+    void enter_door(const DoorLimits::Settings& limits);
+
     void present(const console::Frame& frame, const console::Presentation& presentation) override;
     void bell() override;
     Wake wait(Deadline deadline, int input) override;
@@ -69,6 +77,11 @@ private:
     void resized() override;
     Deadline due() const override;
     void on_due() override;
+    Deadline repaint_at() const;
+    // The door's limits while the console waits for the caller.
+    void act_on_limits();
+    void show_overlay(std::string text);
+    [[noreturn]] void close_door(DoorLimits::Limit limit);
     // The whole screen drawn again, as the terminal's size and content may
     // have changed.
     void repaint();
@@ -93,6 +106,9 @@ private:
     std::chrono::steady_clock::time_point last_repaint_;
     // A repaint asked for and held back until a refresh after the last.
     bool repaint_due_ = false;
+    std::optional<DoorLimits> limits_;
+    // The console waits for the caller (a key, input, the title's hold).
+    bool awaiting_caller_ = false;
     bool drawn_ = false;
     bool released_ = false;
     // From the set-up to the release; last, so that it ends first.

@@ -378,4 +378,29 @@ TEST(Renderer, SmallTerminalShowsWhatFitsAndANoticeWhileAGlyphOrTheCursorIsOnACe
     expect_shows(v, frame, ColorDepth::sixteen);
 }
 
+// A door's warning stands over the last row while the frame goes on
+// changing beneath it; taken away, the frame's own cells come back.
+TEST(Renderer, AnOverlayStandsOverTheLastRowAndTheFrameComesBackAfterIt) {
+    Renderer renderer(TerminalCaps{}, 25, 80);
+    VtScreen v(25, 80);
+    Frame frame;
+    title(frame);
+    write_text(frame, 25, 1, "the last row", 0x1E);
+    v.write(renderer.render(frame));
+    const std::string warning = "No key for 4 minutes: this door closes in 60 seconds.";
+    renderer.set_overlay(warning);
+    v.write(renderer.render(frame));
+    EXPECT_EQ(v.row_text(25), warning);
+    EXPECT_EQ(v.cell(25, 1).bg, indexed(console::ansi_colour(console::colour::red)));
+    write_text(frame, 4, 1, "/ QUORVANE /", 0x08);
+    write_text(frame, 25, 1, "changed under", 0x1E);
+    v.write(renderer.render(frame));
+    EXPECT_EQ(v.row_text(4), "/ QUORVANE /");
+    EXPECT_EQ(v.row_text(25), warning);
+    renderer.set_overlay({});
+    v.write(renderer.render(frame));
+    expect_shows(v, frame, ColorDepth::sixteen);
+    EXPECT_EQ(v.scrolled_lines(), 0);
+}
+
 }  // namespace
