@@ -21,6 +21,8 @@ constexpr int columns_max = console::screen_columns;
 constexpr std::size_t moves_kept = 4096;
 // Frames at least this long are wrapped in synchronized-output marks.
 constexpr std::size_t sync_threshold = 256;
+constexpr std::string_view doorway_on = "\033[=255h";
+constexpr std::string_view doorway_off = "\033[=255l";
 constexpr TextAttribute notice_attribute = console::text_attribute(console::colour::white, console::colour::red);
 
 std::string rgb(int pc) {
@@ -144,6 +146,10 @@ std::string Renderer::render(const console::Frame& frame, const console::CellSet
     std::string out;
     if (!screen_known_) changed = nullptr;
     if (!screen_known_) reset_screen(out);
+    if (doorway_ && !doorway_on_) {
+        out += doorway_on;
+        doorway_on_ = true;
+    }
     const std::size_t cells_start = out.size();
     moved_ = false;
     draw_cells(frame, out, changed);
@@ -191,7 +197,8 @@ std::string Renderer::release(const console::Frame& frame) {
 }
 
 std::string Renderer::restore_bytes() const {
-    return caps_.sgr0 + caps_.rmacs + caps_.rmkx + caps_.smam + shape_reset() + caps_.cnorm;
+    return caps_.sgr0 + caps_.rmacs + caps_.rmkx + caps_.smam + shape_reset() + caps_.cnorm +
+           std::string(doorway_ ? doorway_off : "");
 }
 
 void Renderer::reset_screen(std::string& out) {
@@ -200,6 +207,7 @@ void Renderer::reset_screen(std::string& out) {
     out += caps_.rmam;
     out += caps_.smkx;
     screen_known_ = true;
+    doorway_on_ = false;
     for (Shown& s : shown_) s.known = false;
     cursor_row_ = 1;
     cursor_column_ = 1;

@@ -35,6 +35,11 @@ public:
     // A line drawn over the last visible row from the next frame on, in
     // place of what the frame has there; empty: none.
     void set_overlay(std::string text) { overlay_ = std::move(text); }
+    // SyncTERM's doorway mode (its keys as NUL and the PC's scan code): on
+    // from the next frame, and again after the screen is reset (a repaint
+    // after a stop); restore_bytes then switch it off. No frame holds a NUL,
+    // which the mode would take as the start of a literal glyph.
+    void set_doorway() { doorway_ = true; }
 
     // With `changed`, only those cells can differ from the frame drawn last.
     std::string render(const console::Frame& frame, const console::CellSet* changed = nullptr);
@@ -90,6 +95,8 @@ private:
     int rows_;
     int columns_;
     std::string overlay_;
+    bool doorway_ = false;
+    bool doorway_on_ = false;  // switched on since the screen was reset
     // What stands on the last visible row over the frame: the overlay, or
     // the notice of a small terminal; empty when nothing does.
     std::string last_row_;

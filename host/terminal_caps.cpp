@@ -230,8 +230,12 @@ TerminalCaps door_terminal_caps(Charset charset) {
     TerminalCaps caps = ansi_bbs_caps();
     caps.keys["kdch1"] = std::string(1, '\177');
     caps.charset = charset;
+    // A door's caller may be on SyncTERM, whose doorway mode is asked for.
+    caps.questions.identity = true;
     return caps;
 }
+
+Questions terminal_questions(std::string_view term) { return {ansi_bbs_terminal(term)}; }
 
 TerminalCaps load_terminal_caps(int fd) {
     const std::string_view term = environment("TERM");
@@ -250,6 +254,7 @@ TerminalCaps load_terminal_caps(int fd) {
     if (syncterm_terminal(term)) caps.keys["kdch1"] = std::string(1, '\177');
     caps.charset = terminal_charset(term, environment("MM_CHARSET"), locale_name(), locale_charset());
     if (!environment("NO_COLOR").empty()) caps.colors = ColorDepth::none;
+    caps.questions = terminal_questions(term);
     return caps;
 }
 

@@ -17,6 +17,11 @@ enum class ColorDepth { none, eight, sixteen, palette256, truecolor };
 // xterm's line drawing: every VT100 line-drawing character as itself.
 std::map<char, char> xterm_line_drawing();
 
+// What the terminal is asked while the title shows (terminal_questions).
+struct Questions {
+    bool identity = false;
+};
+
 // The control strings and facts of one terminal. Strings are terminfo
 // templates for tiparm; an empty string means the terminal lacks it.
 struct TerminalCaps {
@@ -60,7 +65,13 @@ struct TerminalCaps {
     Charset charset = Charset::utf8;
     // The key strings the terminal sends, by capability name.
     KeyStrings keys;
+    Questions questions;
 };
+
+// Which questions a terminal of type `term` is asked, while the title shows
+// and without waiting for a reply. `identity`: what it is (ESC [ c), on an
+// ANSI-BBS type, since CTerm has a doorway mode.
+Questions terminal_questions(std::string_view term);
 
 // The ANSI-BBS terminal (the PC's ANSI.SYS and the BBS terminal programs
 // after it), for when terminfo has no entry: cursor addressing, eight colours
@@ -71,7 +82,7 @@ TerminalCaps ansi_bbs_caps();
 
 // The caller's terminal in door mode, whatever TERM says: the ANSI-BBS
 // terminal with its Delete key sending DEL (SyncTERM's, IcyTerm's), glyphs
-// in code page 437 or, for a board that wants it, UTF-8.
+// in code page 437 or, for a board that wants it, UTF-8; asked what it is.
 TerminalCaps door_terminal_caps(Charset charset);
 
 // Whether TERM names a terminal of the ANSI-BBS family, which speaks code
@@ -106,7 +117,8 @@ Charset terminal_charset(std::string_view term, std::string_view mm_charset, std
 // the colour depth from terminfo (colors, RGB) and COLORTERM, none when NO_COLOR is set and
 // not empty; the charset from terminal_charset; DECSCUSR for the cursor's
 // shape where the entry lacks Ss and takes_cursor_shape; DEL as the Delete key's
-// (kdch1) for the SyncTERM family only, besides where terminfo says so.
+// (kdch1) for the SyncTERM family only, besides where terminfo says so; the
+// questions from terminal_questions.
 TerminalCaps load_terminal_caps(int fd);
 
 // A terminfo template with its parameters filled in; empty for an empty one

@@ -90,8 +90,7 @@ std::optional<unsigned> terminal_device(int fd) {
     return device;
 }
 
-void keep_restore_bytes(std::string_view restore_bytes) {
-    set_up = false;
+void copy_restore_bytes(std::string_view restore_bytes) {
     restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
     std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
 }
@@ -99,17 +98,28 @@ void keep_restore_bytes(std::string_view restore_bytes) {
 }  // namespace
 
 runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes) {
-    keep_restore_bytes(restore_bytes);
+    set_up = false;
+    copy_restore_bytes(restore_bytes);
     over_socket = false;
     return take_terminal(fd);
 }
 
 runtime::OsResult setup_socket(int fd, std::string_view restore_bytes) {
-    keep_restore_bytes(restore_bytes);
+    set_up = false;
+    copy_restore_bytes(restore_bytes);
     over_socket = true;
     tty_fd = fd;
     set_up = true;
     return {};
+}
+
+void keep_restore_bytes(std::string_view restore_bytes) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    copy_restore_bytes(restore_bytes);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 unsigned input_modes_found() { return found.c_iflag; }

@@ -22,6 +22,10 @@ runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes);
 // waiting in the kernel, without SIGPIPE). Never fails.
 runtime::OsResult setup_socket(int fd, std::string_view restore_bytes);
 
+// The restore bytes from now on, for a mode switched on after the set-up
+// (the door's doorway mode). Signals wait while they change.
+void keep_restore_bytes(std::string_view restore_bytes);
+
 // The input modes (c_iflag) the terminal was found in at the last set-up.
 unsigned input_modes_found();
 

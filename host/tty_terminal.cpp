@@ -10,6 +10,7 @@
 #include "console/pc_keys.h"
 #include "host/escape_delay.h"
 #include "host/signals.h"
+#include "host/terminal_setup.h"
 
 namespace host {
 namespace {
@@ -69,6 +70,7 @@ TtyTerminal::TtyTerminal(std::unique_ptr<Link> link, Speech speech)
       pace_(speech.pace),
       renderer_(caps_, size_of(*link_).rows, size_of(*link_).columns),
       decoder_(caps_.keys, caps_.charset == Charset::utf8),
+      questions_(caps_.questions),
       loop_(link_.get(), &decoder_, speech.escape_delay, *this) {}
 
 TtyTerminal::~TtyTerminal() { link_->give_back(); }
@@ -76,6 +78,7 @@ TtyTerminal::~TtyTerminal() { link_->give_back(); }
 void TtyTerminal::present(const console::Frame& frame, const console::Presentation& presentation) {
     if (released_) return;
     loop_.act_on_signals();
+    take_answers();
     const bool keys_await_reads = presentation.read_takes_keys && loop_.keys_waiting();
     const auto draw_state = [this, &presentation](const console::Frame& state, bool held) {
         // The title's frame, held in its poll for keys, waits for a slow line:
@@ -130,6 +133,9 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
         // Ctrl-L asks for the whole screen again, as dtach's re-attach sends
         // it; the key still goes to the console.
         if (key->code == console::ctrl('L')) repaint_due_ = true;
+        // The title's end: the questions' time is over.
+        take_answers();
+        questions_.close(decoder_);
         // The key clears a warning and acts as usual.
         if (limits_ && limits_->key(steady_clock::now())) show_overlay({});
     }
@@ -170,7 +176,9 @@ void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
     // A repaint that is due is drawn as this frame, not after it.
     if (repaint_due_ && repaint_at() <= steady_clock::now()) start_repaint();
     drawn_ = true;
-    const std::string bytes = renderer_.render(frame, &undrawn_);
+    std::string bytes = renderer_.render(frame, &undrawn_);
+    // The questions go out with the first frame.
+    bytes += questions_.ask(decoder_);
     write(bytes);
     pace_.wrote(bytes.size(), title_frame, steady_clock::now());
     undrawn_.reset();
@@ -236,6 +244,16 @@ void TtyTerminal::act_on_limits() {
     if (!step.warning) return;
     show_overlay(*step.warning);
     bell();
+}
+
+void TtyTerminal::take_answers() {
+    const TerminalQuestions::Answers answers = questions_.take_answers(decoder_);
+    if (answers.cterm) {
+        renderer_.set_doorway();
+        decoder_.set_doorway(true);
+        // Every link registers its restore bytes there (host/link.h).
+        keep_restore_bytes(renderer_.restore_bytes());
+    }
 }
 
 void TtyTerminal::show_overlay(std::string text) {

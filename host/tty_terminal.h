@@ -14,6 +14,7 @@
 #include "host/renderer.h"
 #include "host/signals.h"
 #include "host/terminal_caps.h"
+#include "host/terminal_questions.h"
 #include "host/link.h"
 
 namespace host {
@@ -81,6 +82,8 @@ private:
     // The door's limits while the console waits for the caller.
     void act_on_limits();
     void show_overlay(std::string text);
+    // What the terminal's replies to the questions bring.
+    void take_answers();
     [[noreturn]] void close_door(DoorLimits::Limit limit);
     // The whole screen drawn again, as the terminal's size and content may
     // have changed.
@@ -99,6 +102,7 @@ private:
     LinePace pace_;
     Renderer renderer_;
     KeyDecoder decoder_;
+    TerminalQuestions questions_;
     Pacer pacer_;
     EventLoop loop_;
     // The cells the console changed since the last frame drawn.

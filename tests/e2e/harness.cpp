@@ -141,7 +141,10 @@ std::string Ending::describe() const {
 }
 
 Session::Session(Options options)
-    : screen_(options.rows, options.columns), cp437_(options.cp437), read_rate_(options.read_rate) {
+    : screen_(options.rows, options.columns),
+      cp437_(options.cp437),
+      read_rate_(options.read_rate),
+      answers_(options.answers) {
     if (options.socket) {
         start_on_socket(options);
     } else {
@@ -250,8 +253,7 @@ void Session::read_available(int timeout_ms) {
                 caller_->receive(std::string_view(buffer, static_cast<std::size_t>(n)), data, answers);
                 write_bytes(answers);
             }
-            output_ += data;
-            screen_.write(cp437_ ? as_utf8(data) : data);
+            take_output(data);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -260,6 +262,18 @@ void Session::read_available(int timeout_ms) {
         if (n == 0 || errno != EAGAIN) output_closed_ = true;
         return;
     }
+}
+
+void Session::take_output(std::string data) {
+    output_ += data;
+    for (const Options::Answer& answer : answers_) {
+        for (std::size_t at = data.find(answer.question); at != std::string::npos;
+             at = data.find(answer.question, at)) {
+            data.erase(at, answer.question.size());
+            send(answer.reply);
+        }
+    }
+    screen_.write(cp437_ ? as_utf8(data) : data);
 }
 
 bool Session::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

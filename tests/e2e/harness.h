@@ -74,6 +74,14 @@ struct Options {
         int receive_buffer = 0;
     };
     std::optional<Socket> socket;
+    // A terminal's own answers to questions the program writes: each
+    // question is kept from the emulator (which would give its own answer)
+    // and the reply sent back at once; an empty reply answers nothing.
+    struct Answer {
+        std::string question;
+        std::string reply;
+    };
+    std::vector<Answer> answers;
 };
 
 // How a process ended.
@@ -142,6 +150,9 @@ private:
     void start_on_socket(const Options& options);
     void read_available(int timeout_ms);
     void write_bytes(std::string_view bytes);
+    // What the program wrote (over a socket, its data) as the emulator
+    // takes it, the answered questions taken out and their replies sent.
+    void take_output(std::string data);
 
     VtScreen screen_;
     int master_ = -1;
@@ -157,6 +168,7 @@ private:
     // What the line may carry now, and when that was reckoned.
     double line_credit_ = 0;
     std::chrono::steady_clock::time_point reckoned_ = std::chrono::steady_clock::now();
+    std::vector<Options::Answer> answers_;
 };
 
 // Whether two mode snapshots are the same, and what differs when not.

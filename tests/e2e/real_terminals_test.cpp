@@ -544,5 +544,48 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,
                          ::testing::ValuesIn(cases_for({"screen", "vt100", "linux"})),
                          case_name);
 
+// The title's question (ESC [ c under an ANSI-BBS type) leaves nothing on a screen that does not answer
+// them: the title's rows as they are, nothing below them.
+::testing::AssertionResult title_alone(const std::vector<std::string>& rows) {
+    if (rows.size() < 4 || rows[1] != "Quorvane Application" || rows[3].find(" QUORVANE ") != 1) {
+        return ::testing::AssertionFailure() << "not the title";
+    }
+    for (std::size_t row = 4; row < rows.size(); ++row) {
+        if (rows[row].find_first_not_of(' ') != std::string::npos) {
+            return ::testing::AssertionFailure() << "row " << row + 1 << ": " << rows[row];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class QuestionsInTmux : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuestionsInTmux, LeaveNoTrace) {
+    if (!available("tmux", "tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder directory;
+    TmuxPane pane(program_command(fs::current_path(), GetParam(), "C.UTF-8"));
+    ASSERT_TRUE(pane.shows(" QUORVANE ")) << pane.text();
+    EXPECT_TRUE(title_alone(lines_of(pane.text()))) << pane.text();
+    ASSERT_TRUE(typed_to_the_form(pane));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, QuestionsInTmux, ::testing::Values("ansi"));
+
+class QuestionsInScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuestionsInScreen, LeaveNoTrace) {
+    if (!available("screen", "GNU screen")) GTEST_SKIP() << "GNU screen is not installed";
+    TemporaryFolder directory;
+    ScreenWindow window(program_command(fs::current_path(), GetParam(), "C.UTF-8"), true);
+    ASSERT_TRUE(window.shows(" QUORVANE ")) << window.text();
+    EXPECT_TRUE(title_alone(lines_of(window.text()))) << window.text();
+    window.send("x");
+    ASSERT_TRUE(window.shows(file_prompt_text)) << window.text();
+    window.send("x.app\r");
+    ASSERT_TRUE(window.shows("CTRL-BREAK EXIT")) << window.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, QuestionsInScreen, ::testing::Values("ansi"));
+
 }  // namespace
 }  // namespace e2e

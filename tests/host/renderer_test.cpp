@@ -403,4 +403,37 @@ TEST(Renderer, AnOverlayStandsOverTheLastRowAndTheFrameComesBackAfterIt) {
     EXPECT_EQ(v.scrolled_lines(), 0);
 }
 
+// Doorway mode goes on with the next frame and again after a reset of the
+// screen, off with the restore bytes; no frame of any glyph, colour or
+// charset holds a NUL, which the mode would take as a literal glyph's start.
+TEST(Renderer, DoorwayModeGoesOnWithAFrameOffWithTheRestoreBytesAndNoFrameHoldsANul) {
+    const std::string on = "\033[=255h";
+    for (const host::Charset charset : {host::Charset::cp437, host::Charset::utf8, host::Charset::other}) {
+        TerminalCaps caps = host::ansi_bbs_caps();
+        caps.charset = charset;
+        Renderer renderer(caps, 25, 80);
+        EXPECT_EQ(renderer.restore_bytes().find("\033[=255l"), std::string::npos);
+        Frame frame;
+        title(frame);
+        EXPECT_EQ(renderer.render(frame).find(on), std::string::npos);
+        renderer.set_doorway();
+        EXPECT_NE(renderer.restore_bytes().find("\033[=255l"), std::string::npos);
+        std::string bytes;
+        for (int i = 0; i < 25 * 80; ++i) {
+            frame.cells[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 256),
+                                                        static_cast<std::uint8_t>(i * 7 % 256)};
+        }
+        bytes += renderer.render(frame);
+        EXPECT_EQ(bytes.find(on), 0u);
+        frame.cursor_visible = true;
+        bytes += renderer.render(frame);
+        renderer.invalidate();
+        bytes += renderer.render(frame) + renderer.release(frame) + renderer.restore_bytes();
+        EXPECT_EQ(bytes.find('\0'), std::string::npos) << int(charset);
+        std::size_t switched = 0;
+        for (std::size_t at = bytes.find(on); at != std::string::npos; at = bytes.find(on, at + 1)) ++switched;
+        EXPECT_EQ(switched, 2u);
+    }
+}
+
 }  // namespace

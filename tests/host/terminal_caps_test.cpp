@@ -104,6 +104,15 @@ TEST(EscapeDelay, FromEscdelayElseLongerOverARemoteLogin) {
 
 // A template is filled in only when it takes the numbers given and nothing
 // else; one that reads a parameter as a string, or one beyond them, gives nothing.
+TEST(TerminalQuestions, IdentityOnAnsiBbsTypes) {
+    for (const char* term : {"ansi", "pcansi", "syncterm", "ANSI-BBS", "cp437"}) {
+        EXPECT_TRUE(host::terminal_questions(term).identity) << term;
+    }
+    for (const char* term : {"xterm", "xterm-256color", "linux", "screen", "vt100", ""}) {
+        EXPECT_FALSE(host::terminal_questions(term).identity) << term;
+    }
+}
+
 TEST(FormatCap, FillsNumbersAndRefusesOtherParameters) {
     const struct {
         const char* cap;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "host/key_decoder.h"
+#include "host/terminal_caps.h"
+
+namespace host {
+
+// The questions put to the terminal while the title shows (which ones,
+// terminal_questions in host/terminal_caps.h says), and what the replies
+// change. They go out with the first frame and nothing waits for them: a
+// reply counts until the first key is taken (the title's end), and one that
+// comes later is dropped by the decoder, as every reply is that no question
+// waits for.
+class TerminalQuestions {
+public:
+    explicit TerminalQuestions(const Questions& questions) : identity_(questions.identity) {}
+
+    // The questions, the decoder told to keep their replies; empty after the
+    // first call, or when there is none to ask.
+    std::string ask(KeyDecoder& decoder);
+
+    // What the replies kept so far bring: CTerm, whose doorway mode can be
+    // switched on.
+    struct Answers {
+        bool cterm = false;
+    };
+    Answers take_answers(KeyDecoder& decoder);
+
+    // The first key, after the replies kept so far are taken: later ones
+    // are dropped.
+    void close(KeyDecoder& decoder);
+
+private:
+    bool identity_;
+    bool asked_ = false;
+    bool open_ = false;
+};
+
+}  // namespace host
