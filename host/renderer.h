@@ -40,6 +40,11 @@ public:
     // after a stop); restore_bytes then switch it off. No frame holds a NUL,
     // which the mode would take as the start of a literal glyph.
     void set_doorway() { doorway_ = true; }
+    // The colours from the next frame on, which repaints everything.
+    void set_color_depth(ColorDepth depth) {
+        caps_.colors = depth;
+        invalidate();
+    }
 
     // With `changed`, only those cells can differ from the frame drawn last.
     std::string render(const console::Frame& frame, const console::CellSet* changed = nullptr);

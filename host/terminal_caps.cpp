@@ -235,13 +235,18 @@ TerminalCaps door_terminal_caps(Charset charset) {
     return caps;
 }
 
-Questions terminal_questions(std::string_view term) { return {ansi_bbs_terminal(term)}; }
+Questions terminal_questions(std::string_view term, ColorDepth depth, bool described) {
+    const bool bbs = ansi_bbs_terminal(term);
+    const bool few_colours = depth == ColorDepth::eight || depth == ColorDepth::sixteen;
+    return {bbs, described && few_colours && !bbs && !lower(term).starts_with("linux")};
+}
 
 TerminalCaps load_terminal_caps(int fd) {
     const std::string_view term = environment("TERM");
     TerminalCaps caps;
     int err = 0;
-    if (setupterm(nullptr, fd, &err) == OK) {
+    const bool described = setupterm(nullptr, fd, &err) == OK;
+    if (described) {
         caps = terminfo_caps();
         if (caps.cursor_shape.empty() && !caps.linux_cursor && takes_cursor_shape(term)) {
             caps.cursor_shape = TerminalCaps{}.cursor_shape;
@@ -254,7 +259,7 @@ TerminalCaps load_terminal_caps(int fd) {
     if (syncterm_terminal(term)) caps.keys["kdch1"] = std::string(1, '\177');
     caps.charset = terminal_charset(term, environment("MM_CHARSET"), locale_name(), locale_charset());
     if (!environment("NO_COLOR").empty()) caps.colors = ColorDepth::none;
-    caps.questions = terminal_questions(term);
+    caps.questions = terminal_questions(term, caps.colors, described);
     return caps;
 }
 

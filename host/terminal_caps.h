@@ -20,6 +20,7 @@ std::map<char, char> xterm_line_drawing();
 // What the terminal is asked while the title shows (terminal_questions).
 struct Questions {
     bool identity = false;
+    bool palette = false;
 };
 
 // The control strings and facts of one terminal. Strings are terminfo
@@ -70,8 +71,13 @@ struct TerminalCaps {
 
 // Which questions a terminal of type `term` is asked, while the title shows
 // and without waiting for a reply. `identity`: what it is (ESC [ c), on an
-// ANSI-BBS type, since CTerm has a doorway mode.
-Questions terminal_questions(std::string_view term);
+// ANSI-BBS type, since CTerm has a doorway mode. `palette`: whether it has
+// the 256-colour palette (an OSC 4 query of an entry above 15), where
+// terminfo has an entry for the type (`described`) giving it 8 or 16
+// colours (`depth`, after COLORTERM and NO_COLOR), except an ANSI-BBS type
+// (a 16-colour terminal) and the Linux console (whose palette is the PC's,
+// and whose older kernels print an OSC they do not know).
+Questions terminal_questions(std::string_view term, ColorDepth depth, bool described);
 
 // The ANSI-BBS terminal (the PC's ANSI.SYS and the BBS terminal programs
 // after it), for when terminfo has no entry: cursor addressing, eight colours

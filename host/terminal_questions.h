@@ -15,16 +15,18 @@ namespace host {
 // waits for.
 class TerminalQuestions {
 public:
-    explicit TerminalQuestions(const Questions& questions) : identity_(questions.identity) {}
+    explicit TerminalQuestions(const Questions& questions)
+        : identity_(questions.identity), palette_(questions.palette) {}
 
     // The questions, the decoder told to keep their replies; empty after the
     // first call, or when there is none to ask.
     std::string ask(KeyDecoder& decoder);
 
     // What the replies kept so far bring: CTerm, whose doorway mode can be
-    // switched on.
+    // switched on; the 256-colour palette.
     struct Answers {
         bool cterm = false;
+        bool palette256 = false;
     };
     Answers take_answers(KeyDecoder& decoder);
 
@@ -34,6 +36,7 @@ public:
 
 private:
     bool identity_;
+    bool palette_;
     bool asked_ = false;
     bool open_ = false;
 };

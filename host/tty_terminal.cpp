@@ -254,6 +254,7 @@ void TtyTerminal::take_answers() {
         // Every link registers its restore bytes there (host/link.h).
         keep_restore_bytes(renderer_.restore_bytes());
     }
+    if (answers.palette256) renderer_.set_color_depth(ColorDepth::palette256);
 }
 
 void TtyTerminal::show_overlay(std::string text) {

@@ -51,11 +51,11 @@ public:
     static Opening open(std::unique_ptr<Link> link, Speech speech);
     ~TtyTerminal() override;
 
-    // Door mode, before the first frame. The door's limits on the caller
-    // run from now on (host/door_limits.h) while the console
-    // waits for a key: the warning stands over the last row with the bell;
-    // at a limit the terminal is given back, standard error told which, and
-    // the process exits with status 1.
+    // Door mode, before the first frame. The door's limits on the caller run
+    // from now on (host/door_limits.h) while the console waits for a key: the
+    // warning stands over the last row with the bell; at a limit the terminal
+    // is given back, standard error told which, and the process exits with
+    // status 1.
     void enter_door(const DoorLimits::Settings& limits);
 
     void present(const console::Frame& frame, const console::Presentation& presentation) override;

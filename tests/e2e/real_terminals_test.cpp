@@ -544,7 +544,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, InScreen,
                          ::testing::ValuesIn(cases_for({"screen", "vt100", "linux"})),
                          case_name);
 
-// The title's question (ESC [ c under an ANSI-BBS type) leaves nothing on a screen that does not answer
+// The title's questions (an OSC 4 palette query under xterm and screen, ESC [ c
+// under an ANSI-BBS type) leave nothing on a screen that does not answer
 // them: the title's rows as they are, nothing below them.
 ::testing::AssertionResult title_alone(const std::vector<std::string>& rows) {
     if (rows.size() < 4 || rows[1] != "Quorvane Application" || rows[3].find(" QUORVANE ") != 1) {
@@ -567,9 +568,10 @@ TEST_P(QuestionsInTmux, LeaveNoTrace) {
     ASSERT_TRUE(pane.shows(" QUORVANE ")) << pane.text();
     EXPECT_TRUE(title_alone(lines_of(pane.text()))) << pane.text();
     ASSERT_TRUE(typed_to_the_form(pane));
+    EXPECT_EQ(pane.text().find("196"), std::string::npos) << pane.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, QuestionsInTmux, ::testing::Values("ansi"));
+INSTANTIATE_TEST_SUITE_P(Types, QuestionsInTmux, ::testing::Values("xterm", "screen", "ansi"));
 
 class QuestionsInScreen : public ::testing::TestWithParam<const char*> {};
 
@@ -583,9 +585,10 @@ TEST_P(QuestionsInScreen, LeaveNoTrace) {
     ASSERT_TRUE(window.shows(file_prompt_text)) << window.text();
     window.send("x.app\r");
     ASSERT_TRUE(window.shows("CTRL-BREAK EXIT")) << window.text();
+    EXPECT_EQ(window.text().find("196"), std::string::npos) << window.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, QuestionsInScreen, ::testing::Values("ansi"));
+INSTANTIATE_TEST_SUITE_P(Types, QuestionsInScreen, ::testing::Values("xterm", "screen", "ansi"));
 
 }  // namespace
 }  // namespace e2e

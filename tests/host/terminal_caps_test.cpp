@@ -104,12 +104,35 @@ TEST(EscapeDelay, FromEscdelayElseLongerOverARemoteLogin) {
 
 // A template is filled in only when it takes the numbers given and nothing
 // else; one that reads a parameter as a string, or one beyond them, gives nothing.
-TEST(TerminalQuestions, IdentityOnAnsiBbsTypes) {
-    for (const char* term : {"ansi", "pcansi", "syncterm", "ANSI-BBS", "cp437"}) {
-        EXPECT_TRUE(host::terminal_questions(term).identity) << term;
-    }
-    for (const char* term : {"xterm", "xterm-256color", "linux", "screen", "vt100", ""}) {
-        EXPECT_FALSE(host::terminal_questions(term).identity) << term;
+TEST(TerminalQuestions, IdentityOnAnsiBbsTypesThePaletteWhereTerminfoGivesFewColours) {
+    using host::ColorDepth;
+    const struct {
+        const char* term;
+        ColorDepth depth;
+        bool described;
+        bool identity;
+        bool palette;
+    } cases[] = {
+        {"xterm", ColorDepth::eight, true, false, true},
+        {"putty", ColorDepth::eight, true, false, true},
+        {"screen", ColorDepth::eight, true, false, true},
+        {"rxvt-unicode", ColorDepth::sixteen, true, false, true},
+        {"xterm-256color", ColorDepth::palette256, true, false, false},
+        {"xterm", ColorDepth::truecolor, true, false, false},  // COLORTERM decides
+        {"xterm", ColorDepth::none, true, false, false},       // NO_COLOR decides
+        {"vt100", ColorDepth::none, true, false, false},
+        {"linux", ColorDepth::eight, true, false, false},
+        {"linux-16color", ColorDepth::sixteen, true, false, false},
+        {"no-such-type", ColorDepth::sixteen, false, false, false},
+        {"ansi", ColorDepth::eight, true, true, false},
+        {"pcansi", ColorDepth::eight, true, true, false},
+        {"syncterm", ColorDepth::eight, false, true, false},
+        {"ANSI-BBS", ColorDepth::eight, false, true, false},
+    };
+    for (const auto& c : cases) {
+        const host::Questions questions = host::terminal_questions(c.term, c.depth, c.described);
+        EXPECT_EQ(questions.identity, c.identity) << c.term;
+        EXPECT_EQ(questions.palette, c.palette) << c.term << " " << int(c.depth);
     }
 }
 
