@@ -48,6 +48,25 @@ TEST(SocketDoor, FillsInTheFormOverTheCallersSocket) {
     EXPECT_TRUE(s.screen().cursor_visible());
 }
 
+// A socket the board has decoded already (Synchronet's passthru): no telnet
+// either way, every byte as it is.
+TEST(SocketDoor, FillsInTheFormOverARawSocketWithTelnetOff) {
+    TemporaryFolder dir;
+    TelnetCaller::Options caller;
+    caller.telnet = false;
+    caller.enter = "\r";
+    Options options = socket_door(caller);
+    options.arguments.push_back("--telnet=off");
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "BOARD.APP")) << s.screen().text();
+    s.send(typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(0)) << end->describe();
+    EXPECT_EQ(read_file(dir / "BOARD.APP"), letter);
+    EXPECT_EQ(s.output().find('\xff'), std::string::npos) << "a telnet command on a raw socket";
+}
+
 // The form is 80 columns wide: in the caller's 60x20 it says so, and a
 // NAWS of 80x25 draws it whole.
 TEST(SocketDoor, TheCallersWindowSizeComesByNaws) {
