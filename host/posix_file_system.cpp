@@ -192,11 +192,11 @@ std::string PosixFileSystem::host_name(std::string_view name) {
     return spelled;
 }
 
-Reach PosixFileSystem::check(const std::string& path) {
+Reach PosixFileSystem::check(const std::string& path, bool create) {
     if (too_few_handles()) return {{-1, EMFILE}};
     const LetterPath place(path);
     if (place.failed()) return place.failure();
-    if (!place.exists()) return write_access(place.folder(), ".", true);
+    if (!place.exists()) return create ? write_access(place.folder(), ".", true) : Reach{{-1, ENOENT}};
     if (const Barrier barrier = barrier_of(place.status()); barrier != Barrier::none) return {{}, barrier};
     if (S_ISDIR(place.status().st_mode)) return {{-1, EISDIR}};
     return write_access(place.folder(), place.name(), false);

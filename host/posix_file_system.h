@@ -22,7 +22,7 @@ public:
     std::optional<std::string> current_directory() override;
     std::vector<std::string> directory_entries(const std::string& directory) override;
     std::string host_name(std::string_view name) override;
-    runtime::Reach check(const std::string& path) override;
+    runtime::Reach check(const std::string& path, bool create) override;
     runtime::Reach open_for_writing(const std::string& path, bool create) override;
     void remove_created(int handle, const std::string& path) override;
     runtime::OsResult lock_for_writing(int handle) override;

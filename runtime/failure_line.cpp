@@ -87,7 +87,7 @@ std::string what_was_wrong(std::uint16_t code, const FileFailure& failure, FileS
     switch (error) {
         case EACCES:
         case EPERM:
-            return "the file " + file + " may not be written";
+            return (failure.device ? "the device " : "the file ") + file + " may not be written";
         case EAGAIN:
             return "another process holds " + file + " locked";
         case EROFS:

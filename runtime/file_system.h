@@ -68,9 +68,10 @@ public:
     virtual std::string host_name(std::string_view name) = 0;
     // Everything opening `path` for the letter (below) would meet that can be
     // told without opening it for writing: too few free handles (EMFILE), a
-    // barrier, a missing folder, a folder or file that may not be written.
+    // barrier, a missing folder, a folder or file that may not be written, a
+    // missing file or device that is not to be made (without `create`).
     // Nothing is opened for writing, made or changed.
-    virtual Reach check(const std::string& path) = 0;
+    virtual Reach check(const std::string& path, bool create) = 0;
     // Opens a file or device for writing only, at its start, without cutting
     // it; a missing file is created when `create` is set (mode 0600, whatever
     // the umask, its name synced into its folder). The path is resolved

@@ -115,7 +115,8 @@ void FileTable::open_output(std::string_view name, int file_number) {
 void FileTable::check_name(std::string_view name) {
     noting(name, [&] {
         const Target target = checked_target(name, std::nullopt);
-        if (!target.path.empty()) raise_if_refused(file_system_.check(target.path), target);
+        // As at the open, a missing device is not there.
+        if (!target.path.empty()) raise_if_refused(file_system_.check(target.path, !target.device && !target.reserved), target);
     });
 }
 

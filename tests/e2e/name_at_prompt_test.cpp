@@ -59,6 +59,26 @@ TEST_P(NameAtThePrompt, IsReportedBeforeTheForm) {
 INSTANTIATE_TEST_SUITE_P(Refused, NameAtThePrompt, ::testing::ValuesIn(refused_names),
                          [](const auto& info) { return std::string(info.param.case_name); });
 
+// A printer that is not there is told at the prompt, whoever runs it: the
+// writer opens a device and never makes one, even where /dev may be written.
+TEST(NameAtThePrompt, APrinterThatIsNotThereIsReportedBeforeTheForm) {
+    if (std::filesystem::exists("/dev/lp2")) GTEST_SKIP() << "this machine has a third printer port";
+    const TemporaryFolder dir;
+    Options options;
+    options.stderr_path = (dir / "error").string();
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s));
+    s.send("lpt3:\r" + typed_answers());
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running\n" << s.screen().text();
+    EXPECT_TRUE(end->exited(2)) << end->describe();
+    EXPECT_EQ(s.screen().row_text(4), "Please give this number to the author: 68");
+    EXPECT_EQ(s.screen().text().find(last_advert_text), std::string::npos) << "the form was drawn";
+    EXPECT_EQ(read_file(dir / "error"),
+              "apply: cannot write lpt3:: the device /dev/lp2 is not there (No such file or directory, error 68)\n");
+    EXPECT_FALSE(std::filesystem::exists("/dev/lp2"));
+}
+
 // Keys typed ahead never reach the shell after the report: the run started
 // from a shell that reads a line once it ends gets only what is typed then.
 TEST(NameAtThePrompt, KeysTypedAheadNeverReachTheShell) {

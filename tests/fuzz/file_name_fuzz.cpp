@@ -47,7 +47,7 @@ public:
     }
 
     std::string host_name(std::string_view name) override { return std::string(name); }
-    runtime::Reach check(const std::string&) override { std::abort(); }
+    runtime::Reach check(const std::string&, bool) override { std::abort(); }
     runtime::Reach open_for_writing(const std::string&, bool) override { std::abort(); }
     void remove_created(int, const std::string&) override { std::abort(); }
     runtime::OsResult lock_for_writing(int) override { std::abort(); }

@@ -57,6 +57,8 @@ TEST(FailureLine, SaysWhatTheFailureMetInWords) {
          "error 70)"},
         {err::device_unavailable, {"COM1:", "/dev/ttyS0", Barrier::none, ENOENT, false, true},
          "apply: cannot write COM1:: the device /dev/ttyS0 is not there (No such file or directory, error 68)"},
+        {err::device_timeout, {"COM1", "/dev/ttyS0", Barrier::none, EACCES, false, true},
+         "apply: cannot write COM1: the device /dev/ttyS0 may not be written (Permission denied, error 24)"},
         {err::disk_full, {"board.app", here + "/BOARD.APP", Barrier::none, ENOSPC, false},
          "apply: cannot write board.app: the disk is full (No space left on device, error 61)"},
         {err::bad_file_name, {"my.board.app", "", Barrier::none, 0, false},

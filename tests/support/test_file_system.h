@@ -33,9 +33,9 @@ public:
     bool ports_present = false;
     std::vector<runtime::SerialSettings> serial_settings;
 
-    runtime::Reach check(const std::string& path) override {
-        if (is_port(path)) return ports_present ? PosixFileSystem::check("/dev/null") : runtime::Reach{{-1, ENOENT}};
-        return PosixFileSystem::check(path);
+    runtime::Reach check(const std::string& path, bool create) override {
+        if (is_port(path)) return ports_present ? PosixFileSystem::check("/dev/null", false) : runtime::Reach{{-1, ENOENT}};
+        return PosixFileSystem::check(path, create);
     }
     runtime::Reach open_for_writing(const std::string& path, bool create) override {
         if (!open_errors.empty()) {
