@@ -58,6 +58,32 @@ TEST(DoorwayMode, ACTermTerminalGetsItAndItsKeysMoveByWordsAndEraseToTheEnd) {
     EXPECT_EQ(field(s), "Xne             ");
 }
 
+// Over a telnet caller's socket, SyncTERM's usual way in: the same; the
+// caller sends in binary, where Enter is a bare CR and a NUL after it is a
+// key's lead (Home), and nothing the door sends holds a NUL.
+TEST(DoorwayMode, OverATelnetCallersSocket) {
+    TemporaryFolder dir;
+    Options options;
+    options.socket = Options::Socket{};
+    options.arguments = {"--socket", std::to_string(options.socket->fd)};
+    options.cp437 = true;
+    options.answers = {{identity_question, cterm_reply}};
+    Session s(options);
+    ASSERT_TRUE(reach_form(s, "x.app")) << s.screen().text();
+    s.send("one two" + scan(115) + scan(117));  // Ctrl-Left, Ctrl-End
+    ASSERT_TRUE(s.wait_until([&] { return field(s) == "one             "; })) << field(s);
+    s.send("\r" + scan(71) + "X");  // Enter, Home on the next field, X
+    ASSERT_TRUE(s.wait_until([&] {
+        return s.screen().span(first_field_row + 1, answer_column, answer_column + 1) == "X ";
+    })) << s.screen().text();
+    s.signal(SIGTERM);
+    ASSERT_TRUE(s.wait_exit());
+    const std::string& out = s.output();
+    ASSERT_NE(out.find(doorway_on), std::string::npos);
+    EXPECT_GT(out.rfind(doorway_off), out.rfind(doorway_on));
+    EXPECT_FALSE(s.caller().nul_seen());
+}
+
 // Each way a run ends switches doorway mode off after the last thing drawn.
 struct DoorwayEndingCase {
     const char* name;
