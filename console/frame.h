@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstddef>
 
 #include "console/screen_types.h"
 
@@ -26,5 +28,29 @@ struct Frame {
 
 // Cells of a frame by their index, e.g. those an operation changed.
 using CellSet = std::bitset<screen_cells>;
+
+// `visit(index)` for each cell of `cells`, in order, through standard bitset
+// calls: a stretch of 256 cells without one is passed over in one shift, the
+// rest read a 64-cell word at a time, up to the last cell in the set.
+template <typename Visit>
+void for_each_cell(const CellSet& cells, Visit visit) {
+    constexpr std::size_t stretch = 256;
+    static const CellSet low_stretch = ~CellSet() >> (screen_cells - stretch);
+    static constexpr CellSet low_word(~0ULL);
+    CellSet rest = cells;
+    std::size_t base = 0;
+    while (rest.any()) {
+        if ((rest & low_stretch).none()) {
+            rest >>= stretch;
+            base += stretch;
+            continue;
+        }
+        for (unsigned long long word = (rest & low_word).to_ullong(); word != 0; word &= word - 1) {
+            visit(base + static_cast<std::size_t>(std::countr_zero(word)));
+        }
+        rest >>= 64;
+        base += 64;
+    }
+}
 
 }  // namespace console

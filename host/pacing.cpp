@@ -17,9 +17,7 @@ void Pacer::pass(const console::Frame& next, const console::CellSet& changed, bo
         unseen_ |= changed;
     }
     // The cells not changed are those of the last state already.
-    for (std::size_t i = changed._Find_first(); i < changed.size(); i = changed._Find_next(i)) {
-        latest_.cells[i] = next.cells[i];
-    }
+    console::for_each_cell(changed, [this, &next](std::size_t i) { latest_.cells[i] = next.cells[i]; });
     latest_.cursor = next.cursor;
     latest_.cursor_visible = next.cursor_visible;
     latest_.cursor_shape = next.cursor_shape;

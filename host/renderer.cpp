@@ -224,14 +224,13 @@ void Renderer::draw_cells(const console::Frame& frame, std::string& out, const c
         // Only the cells changed can differ from what the terminal shows.
         int row = 0;
         int next = 0;
-        for (std::size_t i = changed->_Find_first(); i < changed->size(); i = changed->_Find_next(i)) {
+        console::for_each_cell(*changed, [&](std::size_t i) {
             const int r = static_cast<int>(i) / columns_max + 1;
             const int c = static_cast<int>(i) % columns_max + 1;
-            if (r > visible_rows()) break;
-            if (c > last_column || (r == row && c < next)) continue;
+            if (r > visible_rows() || c > last_column || (r == row && c < next)) return;
             row = r;
             next = draw_from(frame, r, c, out);
-        }
+        });
         return;
     }
     for (int row = 1; row <= visible_rows(); ++row) {
