@@ -202,6 +202,14 @@ struct Rest {
     double least_cpu_share = 0;  // the raw spinner's, at the same rate and size of frames
 };
 
+// An empty file name ends the run.
+void end_at_the_prompt(e2e::Session& s) {
+    s.send("x");
+    s.wait_until([&] { return cursor_at(s.screen(), 2, 2); });
+    s.send("\r");
+    s.wait_exit();
+}
+
 // The title spinning for `seconds` beside the raw spinner writing frames of
 // the same size at the same rate, both measured over the same time.
 std::optional<Rest> title_at_rest(double seconds) {
@@ -240,12 +248,40 @@ std::optional<Rest> title_at_rest(double seconds) {
     rest.bytes_per_second = static_cast<double>(s.output().size() - bytes_before) / elapsed;
     least.send("x");
     least.wait_exit();
-    // An empty file name ends the run.
-    s.send("x");
-    s.wait_until([&] { return cursor_at(s.screen(), 2, 2); });
-    s.send("\r");
-    s.wait_exit();
+    end_at_the_prompt(s);
     return rest;
+}
+
+struct Frames {
+    double bytes = 0;  // per spinner frame, mean
+    double least = 0;  // the least that draws it, mean
+};
+
+// Each spinner frame as it reaches the screen (the output grows, a refresh
+// after the last frame): the bytes written for it beside the least that takes
+// the screen before it to the screen after it (bench::least_change_bytes).
+std::optional<Frames> title_frames(Clock::duration length) {
+    e2e::Session s;
+    if (!s.wait_for_text("Quorvane Application")) return fail("apply: no title screen");
+    s.pump(500ms);
+    bench::Shown before = bench::shown(s.screen());
+    std::size_t seen = s.output().size();
+    std::size_t bytes = 0;
+    std::size_t least = 0;
+    int frames = 0;
+    for (const auto end = Clock::now() + length; Clock::now() < end;) {
+        s.pump(1ms);
+        if (s.output().size() == seen) continue;
+        bench::Shown after = bench::shown(s.screen());
+        bytes += s.output().size() - seen;
+        least += bench::least_change_bytes(before, after);
+        ++frames;
+        seen = s.output().size();
+        before = std::move(after);
+    }
+    end_at_the_prompt(s);
+    if (frames == 0 || least == 0) return fail("apply: no spinner frames");
+    return Frames{static_cast<double>(bytes) / frames, static_cast<double>(least) / frames};
 }
 
 // ---- Whole runs typed ahead ----------------------------------------------------------
@@ -462,8 +498,8 @@ std::optional<SlowLine> slow_line(const fs::path& dir) {
     return SlowLine{*socket, *door_pty, *plain_pty};
 }
 
-std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_runs, const Costs& peer_runs,
-                       const Waiting& waiting, const Calls& calls, const SlowLine& slow) {
+std::vector<Row> table(const Typed& typed, const Rest& rest, const Frames& frames, const Costs& app_runs,
+                       const Costs& peer_runs, const Waiting& waiting, const Calls& calls, const SlowLine& slow) {
     const Spread echo_us = spread(typed.echo.latency_us);
     const Spread app_us = spread(typed.apply.latency_us);
     const Spread app_bytes = spread(typed.apply.bytes);
@@ -507,6 +543,8 @@ std::vector<Row> table(const Typed& typed, const Rest& rest, const Costs& app_ru
          " (raw spinner)", "<= 0.25%", rest.cpu_share <= 0.0025, std::nullopt, "", false},
         {"title screen at rest, system calls per spinner frame", "%.2f", calls.per_frame, std::nullopt, "", "<= 2",
          calls.per_frame <= 2, std::nullopt, "", false},
+        {"title screen at rest, terminal bytes per spinner frame, mean", "%.2f", frames.bytes, frames.least,
+         " (least)", "<= 1.1x", frames.bytes <= 1.1 * frames.least, std::nullopt, "", false},
         {"title screen at rest, terminal output", "%.0f B/s", rest.bytes_per_second, 0.0, "", "< 2048 B/s",
          rest.bytes_per_second < 2048, std::nullopt, "", false},
         {"whole run typed ahead, wall, median", "%.1f ms", app_runs.wall_ms.median, 2 * app_runs.cpu_ms.median,
@@ -563,6 +601,7 @@ int main(int argc, char** argv) {
     const std::optional<Typed> typed = type_in_turn(dialog);
     std::fprintf(stderr, "title screen at rest...\n");
     const std::optional<Rest> rest = title_at_rest(3.0);
+    const std::optional<Frames> frames = title_frames(2s);
     std::fprintf(stderr, "whole runs typed ahead...\n");
     const Costs app_runs = apply_whole_runs(runs);
     std::fprintf(stderr, "a paste and malformed names...\n");
@@ -573,7 +612,7 @@ int main(int argc, char** argv) {
     const std::optional<Calls> calls = system_calls();
     std::fprintf(stderr, "a 2400 bps line...\n");
     const std::optional<SlowLine> slow = slow_line(dir.path());
-    if (!typed || !rest || app_runs.done == 0 || !paste_ms || !names_ms || !calls || !slow) return 1;
+    if (!typed || !rest || !frames || app_runs.done == 0 || !paste_ms || !names_ms || !calls || !slow) return 1;
 
     std::printf("%zu keys typed one at a time into the sixteen fields; %d whole runs typed ahead; %ld cores",
                 typed->apply.latency_us.size(), runs, sysconf(_SC_NPROCESSORS_ONLN));
@@ -581,7 +620,9 @@ int main(int argc, char** argv) {
     std::printf("\n\n");
     std::printf("| figure | apply | bound | apply / bound | goal | met | dialog --form | apply ahead |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : table(*typed, *rest, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls, *slow)) print(r);
+    for (const Row& r : table(*typed, *rest, *frames, app_runs, peer_runs, {*paste_ms, *names_ms}, *calls, *slow)) {
+        print(r);
+    }
     if (app_runs.failed > 0 || peer_runs.failed > 0) {
         std::printf("\n%d runs of apply and %d of dialog did not end as expected and are left out\n", app_runs.failed,
                     peer_runs.failed);

@@ -1,5 +1,6 @@
 #include "bench/least_bytes.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,61 @@ std::size_t change_bytes(const Pen& from, const Pen& to) {
     return bytes;
 }
 
+bool same_cell(const e2e::Cell& a, const e2e::Cell& b) {
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.blink == b.blink &&
+           a.reverse == b.reverse;
+}
+
+Pen pen_of(const e2e::Cell& cell) { return {cell.fg, cell.bg, cell.bold, cell.blink, cell.reverse}; }
+
+std::size_t digits(int n) { return std::to_string(n).size(); }
+
+// The shortest of xterm's moves from one cell to another.
+std::size_t move_bytes(int row, int column, int to_row, int to_column) {
+    if (row == to_row && column == to_column) return 0;
+    std::size_t best = to_row == 1 && to_column == 1 ? 3 : 4 + digits(to_row) + digits(to_column);  // CUP
+    if (row != to_row) return best;
+    const int n = to_column - column;
+    if (n > 0) best = std::min(best, n == 1 ? 3 : 3 + digits(n));  // CUF
+    if (n < 0 && -n <= 4) best = std::min<std::size_t>(best, static_cast<std::size_t>(-n));  // BS
+    if (n < 0) best = std::min(best, 3 + digits(-n));  // CUB
+    if (to_column == 1) best = std::min<std::size_t>(best, 1);  // CR
+    return std::min(best, 3 + digits(to_column));  // HPA
+}
+
 }  // namespace
+
+Shown shown(const e2e::VtScreen& screen) {
+    Shown s;
+    s.columns = screen.columns();
+    for (int row = 1; row <= screen.rows(); ++row) {
+        for (int column = 1; column <= screen.columns(); ++column) s.cells.push_back(screen.cell(row, column));
+    }
+    s.cursor_row = screen.cursor_row();
+    s.cursor_column = screen.cursor_column();
+    return s;
+}
+
+std::size_t least_change_bytes(const Shown& before, const Shown& after) {
+    int row = before.cursor_row;
+    int column = before.cursor_column;
+    const auto index = static_cast<std::size_t>((row - 1) * before.columns + column - 2);
+    Pen pen = column > 1 ? pen_of(before.cells[index]) : Pen{};
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < after.cells.size(); ++i) {
+        const e2e::Cell& cell = after.cells[i];
+        if (same_cell(cell, before.cells[i])) continue;
+        const int r = static_cast<int>(i) / after.columns + 1;
+        const int c = static_cast<int>(i) % after.columns + 1;
+        bytes += move_bytes(row, column, r, c);
+        const Pen need = pen_of(cell);
+        bytes += change_bytes(pen, need) + utf8_length(cell.ch);
+        pen = need;
+        row = r;
+        column = c + 1;
+    }
+    return bytes;
+}
 
 std::size_t least_bytes(const e2e::VtScreen& screen) {
     std::size_t bytes = 0;
