@@ -35,7 +35,7 @@ struct Presentation {
 // The console presents every state it reaches, and pacing is the terminal's
 // alone: a standing frame is drawn at once; of the passing ones the terminal
 // decides which are seen and for how long (the tty terminal's rule is in
-// host/pacing.h).
+// host/output/pacing.h).
 class Terminal {
 public:
     using Deadline = std::chrono::steady_clock::time_point;

@@ -18,7 +18,7 @@
 #include "console/pc_colours.h"
 #include "console/utf8.h"
 #include "e2e/harness.h"
-#include "host/pc_palette.h"
+#include "host/output/pc_palette.h"
 #include "support/files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <deque>
 #include <string>
 
-#include "host/key_decoder.h"
+#include "host/input/key_decoder.h"
 #include "support/terminal_key_strings.h"
 
 namespace {

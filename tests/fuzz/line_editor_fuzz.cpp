@@ -23,7 +23,7 @@
 #include "console/standard_input_keys.h"
 #include "console/text_console.h"
 #include "console/wiring.h"
-#include "host/posix_file_system.h"
+#include "host/process/posix_file_system.h"
 #include "runtime/run_error.h"
 #include "support/fake_ports.h"
 #include "support/fake_terminal.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/telnet.h"
+#include "host/link/telnet.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/door_limits.h"
+#include "host/process/door_limits.h"
 
 namespace host {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/glyph_table.h"
-#include "host/terminal_caps.h"
+#include "host/output/glyph_table.h"
+#include "host/output/terminal_caps.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/key_decoder.h"
+#include "host/input/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal_caps.h"
+#include "host/output/terminal_caps.h"
 #include "support/terminal_key_strings.h"
 
 namespace {

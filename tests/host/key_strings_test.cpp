@@ -1,4 +1,4 @@
-#include "host/key_strings.h"
+#include "host/input/key_strings.h"
 
 #include <gtest/gtest.h>
 

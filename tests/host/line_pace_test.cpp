@@ -1,4 +1,4 @@
-#include "host/line_pace.h"
+#include "host/output/line_pace.h"
 
 #include <gtest/gtest.h>
 

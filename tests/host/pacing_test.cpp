@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/pacing.h"
+#include "host/output/pacing.h"
 
 namespace host {
 namespace {

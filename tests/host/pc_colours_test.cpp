@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "host/pc_palette.h"
-#include "host/renderer.h"
+#include "host/output/pc_palette.h"
+#include "host/output/renderer.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/posix_file_system.h"
+#include "host/process/posix_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/device_modes.h"
+#include "host/process/device_modes.h"
 
 #include "support/spare_pty.h"
 

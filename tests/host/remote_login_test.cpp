@@ -1,4 +1,4 @@
-#include "host/remote_login.h"
+#include "host/input/remote_login.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/renderer.h"
+#include "host/output/renderer.h"
 
 namespace host {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/pc_colours.h"
-#include "host/renderer.h"
+#include "host/output/renderer.h"
 #include "support/vt_screen.h"
 
 namespace {

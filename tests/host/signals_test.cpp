@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/signals.h"
-#include "host/terminal_setup.h"
+#include "host/process/signals.h"
+#include "host/link/terminal_setup.h"
 
 namespace host {
 namespace {

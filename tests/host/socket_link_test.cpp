@@ -1,4 +1,4 @@
-#include "host/socket_link.h"
+#include "host/link/socket_link.h"
 
 #include <gtest/gtest.h>
 

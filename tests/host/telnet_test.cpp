@@ -1,4 +1,4 @@
-#include "host/telnet.h"
+#include "host/link/telnet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "host/terminal_caps.h"
+#include "host/output/terminal_caps.h"
 
 #include <gtest/gtest.h>
 
-#include "host/escape_delay.h"
+#include "host/input/escape_delay.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/terminal_reply.h"
+#include "host/input/terminal_reply.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/tty_link.h"
+#include "host/link/tty_link.h"
 
 namespace host {
 namespace {

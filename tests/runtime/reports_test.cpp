@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/posix_file_system.h"
+#include "host/process/posix_file_system.h"
 #include "runtime/message_table.h"
 #include "runtime/run_time.h"
 #include "support/fake_ports.h"

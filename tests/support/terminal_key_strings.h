@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/key_strings.h"
+#include "host/input/key_strings.h"
 
 namespace testing_support::key_strings {
 

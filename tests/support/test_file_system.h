@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/posix_file_system.h"
+#include "host/process/posix_file_system.h"
 
 namespace testing_support {
 
