@@ -52,7 +52,7 @@ public:
     // kept to undo what the program's output sets, at every ending. An ending
     // by a signal gives it back through restore_terminal (signals::end_by,
     // from a handler too), so what give_back undoes is registered there
-    // (host/link/terminal_setup.h). Fails (errno) with nothing changed.
+    // (host/process/terminal_setup.h). Fails (errno) with nothing changed.
     virtual runtime::OsResult set_up(std::string_view restore_bytes) = 0;
     // The restore bytes written and the set-up undone; once after each set-up.
     virtual void give_back() = 0;

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 
 #include "console/screen_types.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 namespace {

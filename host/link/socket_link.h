@@ -19,7 +19,7 @@ namespace host {
 // own flags (MSG_DONTWAIT) and none raises SIGPIPE (MSG_NOSIGNAL). Its set-up
 // sends the telnet opening (what the socket does not take goes before the
 // next write) and keeps the restore bytes, which every ending
-// writes as a terminal's (host/link/terminal_setup.h); its window's size comes
+// writes as a terminal's (host/process/terminal_setup.h); its window's size comes
 // from NAWS.
 class SocketLink final : public Link {
 public:

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/screen_types.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@ namespace host {
 // The terminal the screen is drawn on, opened on its own (non-blocking)
 // descriptor: the controlling terminal, or where /dev/tty cannot be opened
 // the first of standard input, output and error that is a terminal. Its set-up
-// and give-back are setup_terminal and restore_terminal (host/link/terminal_setup.h);
+// and give-back are setup_terminal and restore_terminal (host/process/terminal_setup.h);
 // its window's changes come as SIGWINCH.
 class TtyLink final : public Link {
 public:

@@ -10,7 +10,7 @@
 #include "console/pc_keys.h"
 #include "host/input/escape_delay.h"
 #include "host/process/signals.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 namespace {

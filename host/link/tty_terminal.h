@@ -14,7 +14,7 @@
 #include "host/output/renderer.h"
 #include "host/process/signals.h"
 #include "host/output/terminal_caps.h"
-#include "host/input/terminal_questions.h"
+#include "host/output/terminal_questions.h"
 #include "host/link/link.h"
 
 namespace host {

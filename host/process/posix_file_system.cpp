@@ -17,7 +17,7 @@
 #include "host/process/device_modes.h"
 #include "host/process/letter_path.h"
 #include "host/process/signals.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #include "host/process/redirection.h"
 
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/process/device_modes.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host::signals {
 namespace {

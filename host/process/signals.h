@@ -119,7 +119,7 @@ private:
 // The one ending of a run by a signal, for the handlers and the terminals
 // alike: gives the letter's devices their settings back
 // (host/process/device_modes.h), then the terminal (restore_terminal,
-// host/link/terminal_setup.h), and ends the process as `sig` does by default, or
+// host/process/terminal_setup.h), and ends the process as `sig` does by default, or
 // with exit status 128 + `sig` when the signal was found ignored.
 [[noreturn]] void end_by(int sig);
 // Stops the process as SIGTSTP does; returns once it is continued, the

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/process/signals.h"
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 namespace {

@@ -4,7 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/link/terminal_setup.h"
+#include "host/process/terminal_setup.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "host/input/terminal_questions.h"
+#include "host/output/terminal_questions.h"
 
 #include <variant>
 
