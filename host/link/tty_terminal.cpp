@@ -10,6 +10,7 @@
 #include "console/pc_keys.h"
 #include "host/input/escape_delay.h"
 #include "host/process/signals.h"
+#include "host/process/system_services.h"
 #include "host/process/terminal_setup.h"
 
 namespace host {
@@ -273,10 +274,7 @@ void TtyTerminal::close_door(DoorLimits::Limit limit) {
     pacer_.stand(last);
     hand_back();
     released_ = true;
-    const std::string line = limits_->ending_line(limit) + '\n';
-    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
-        // Nothing more can be told.
-    }
+    write_standard_error(limits_->ending_line(limit));
     ::_exit(1);
 }
 
