@@ -73,15 +73,25 @@ std::vector<std::string> log_lines(const fs::path& door) {
     return lines;
 }
 
+// A PATH on which `apply` is this build's.
+std::vector<std::string> this_builds_path() {
+    return {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+}
+
+// The door's command on `folder`, running `apply` as found on the PATH: this build's.
+Options door_run(const fs::path& folder) {
+    Options options;
+    options.binary = door_command.string();
+    options.arguments = {folder.string()};
+    options.environment = this_builds_path();
+    return options;
+}
+
 // One caller through the door: the name typed, then the answers; the status.
 std::optional<Ending> call(const fs::path& door, const std::vector<std::string>& door_options, const std::string& name,
                            std::string* screen = nullptr) {
-    Options options;
-    options.binary = door_command.string();
-    options.arguments = {door.string()};
+    Options options = door_run(door);
     options.arguments.insert(options.arguments.end(), door_options.begin(), door_options.end());
-    // The command runs `apply` as found on the PATH: this build's.
-    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
     Session s(options);
     if (!reach_prompt(s)) {
         ADD_FAILURE() << s.screen().text();
@@ -127,12 +137,7 @@ TEST_P(Door, WritesTheApplicationFolderAndNothingElse) {
     if (const std::size_t at = name.find("{folder}"); at != std::string::npos) {
         name.replace(at, 8, typed_name(dir.path()));
     }
-    Options options;
-    options.binary = door_command.string();
-    options.arguments = {door_folder.string()};
-    // The command runs `apply` as found on the PATH: this build's.
-    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
-    Session s(options);
+    Session s(door_run(door_folder));
     ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     s.send(name + "\r" + typed_answers());
     const std::optional<Ending> end = s.wait_exit();
@@ -222,7 +227,7 @@ TEST_P(DoorAlias, IsRefusedAtThePrompt) {
         {"/bin/sh", "-c",
          "exec 5<" + drop_file.string() + "; exec " + door_command.string() + " " + door_folder.string() + " 2>>" +
              log.string()});
-    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+    options.environment = this_builds_path();
     Session s(options);
     ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
     expect_refused_at_the_prompt(s, GetParam(), 70);
@@ -334,11 +339,7 @@ TEST_F(DoorRuns, TheBoardsHangUpSignalEndsTheProgramItselfAndIsLogged) {
         TemporaryFolder dir;
         const fs::path door = dir / "door";
         fs::create_directory(door);
-        Options options;
-        options.binary = door_command.string();
-        options.arguments = {door.string()};
-        options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
-        Session s(options);
+        Session s(door_run(door));
         ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
         ASSERT_EQ(::kill(-s.pid(), sig), 0);
         const std::optional<Ending> end = s.wait_exit();
@@ -359,10 +360,7 @@ TEST_F(DoorRuns, AHangUpSignalIgnoredByTheBoardStaysIgnored) {
     TemporaryFolder dir;
     const fs::path door = dir / "door";
     fs::create_directory(door);
-    Options options;
-    options.binary = door_command.string();
-    options.arguments = {door.string()};
-    options.environment = {"PATH=" + fs::path(APPLY_BINARY).parent_path().string() + ":" + std::getenv("PATH")};
+    Options options = door_run(door);
     options.ignore_hangup = true;
     Session s(options);
     ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
