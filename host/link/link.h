@@ -50,7 +50,7 @@ public:
 
     // The link set up for the run (a terminal's raw input), `restore_bytes`
     // kept to undo what the program's output sets, at every ending. An ending
-    // by a signal gives it back through restore_terminal (signals::end_by,
+    // by a signal gives it back through signals::give_back_terminal (end_by,
     // from a handler too), so what give_back undoes is registered there
     // (host/process/terminal_setup.h). Fails (errno) with nothing changed.
     virtual runtime::OsResult set_up(std::string_view restore_bytes) = 0;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "console/screen_types.h"
+#include "host/process/signals.h"
 #include "host/process/terminal_setup.h"
 
 namespace host {
@@ -31,7 +32,7 @@ runtime::OsResult SocketLink::set_up(std::string_view restore_bytes) {
     return setup_socket(fd_, restore_bytes);
 }
 
-void SocketLink::give_back() { restore_terminal(); }
+void SocketLink::give_back() { signals::give_back_terminal(); }
 
 int SocketLink::read_some(char* buffer, int size) {
     char bytes[read_size];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/screen_types.h"
+#include "host/process/signals.h"
 #include "host/process/terminal_setup.h"
 
 namespace host {
@@ -101,7 +102,7 @@ runtime::OsResult TtyLink::set_up(std::string_view restore_bytes) {
     return set;
 }
 
-void TtyLink::give_back() { restore_terminal(); }
+void TtyLink::give_back() { signals::give_back_terminal(); }
 
 void TtyLink::take_again() { retake_terminal(); }
 

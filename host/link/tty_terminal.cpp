@@ -253,6 +253,7 @@ void TtyTerminal::take_answers() {
         renderer_.set_doorway();
         decoder_.set_doorway(true);
         // Every link registers its restore bytes there (host/link/link.h).
+        const signals::AllSignalsHeld held;
         keep_restore_bytes(renderer_.restore_bytes());
     }
     if (answers.palette256) renderer_.set_color_depth(ColorDepth::palette256);

@@ -66,6 +66,14 @@ std::size_t event_index(int sig) {
     return i;
 }
 
+// SIGXFSZ and SIGPIPE, which a write raises.
+sigset_t ignored_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : ignored) sigaddset(&set, sig);
+    return set;
+}
+
 // One byte in the pipe however many signals come before the loop looks.
 void wake() {
     if (shared.woken.exchange(true)) return;
@@ -82,7 +90,7 @@ void empty_pipe() {
 // A stop that no loop takes (the start-up, the end, no terminal): the
 // terminal given back, the stop, and the terminal taken again if it was set up.
 void stop_here() {
-    const bool was_set_up = restore_terminal();
+    const bool was_set_up = give_back_terminal();
     stop_process();
     if (was_set_up) retake_terminal();
 }
@@ -115,7 +123,7 @@ void watchdog(int, siginfo_t* info, void*) {
 // disposition found; a crash signal sent by someone is raised again.
 void crash(int sig, siginfo_t* info, void*) {
     give_back_device_modes();
-    restore_terminal();
+    give_back_terminal();
     sigaction(sig, &found[sig], nullptr);
     taken[sig] = false;
     if (info->si_code <= 0) raise(sig);
@@ -269,9 +277,37 @@ BlockingCall::~BlockingCall() {
     errno = saved;
 }
 
+AllSignalsHeld::AllSignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous_mask_);
+}
+
+AllSignalsHeld::~AllSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr); }
+
+WriteSignalsDropped::WriteSignalsDropped() {
+    const sigset_t write_signals = ignored_set();
+    pthread_sigmask(SIG_BLOCK, &write_signals, &previous_mask_);
+}
+
+WriteSignalsDropped::~WriteSignalsDropped() {
+    const int saved = errno;
+    const sigset_t write_signals = ignored_set();
+    const timespec at_once{};
+    while (sigtimedwait(&write_signals, nullptr, &at_once) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    errno = saved;
+}
+
+bool give_back_terminal() {
+    const AllSignalsHeld held;
+    return restore_terminal();
+}
+
 void end_by(int sig) {
     give_back_device_modes();
-    restore_terminal();
+    give_back_terminal();
     struct sigaction action {};
     if (taken[sig]) action = found[sig];
     else sigaction(sig, nullptr, &action);

@@ -116,10 +116,43 @@ private:
     sigset_t previous_mask_{};
 };
 
+// While it lives, every signal waits (none is lost): for what a handler also
+// reads or does, such as the restore bytes as they change.
+class AllSignalsHeld {
+public:
+    AllSignalsHeld();
+    ~AllSignalsHeld();
+    AllSignalsHeld(const AllSignalsHeld&) = delete;
+    AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_mask_{};
+};
+
+// While it lives, SIGPIPE and SIGXFSZ wait, and those a write raised
+// meanwhile (its reader gone, a file past the file-size limit) are dropped
+// with it: the write fails, the run goes on.
+class WriteSignalsDropped {
+public:
+    WriteSignalsDropped();
+    ~WriteSignalsDropped();
+    WriteSignalsDropped(const WriteSignalsDropped&) = delete;
+    WriteSignalsDropped& operator=(const WriteSignalsDropped&) = delete;
+
+private:
+    sigset_t previous_mask_{};
+};
+
+// The terminal given back (restore_terminal, host/process/terminal_setup.h)
+// with every signal held, so that a second one cannot end the process
+// half-way; true when this call gave it back. The one way the links, the
+// stops, the crashes and the endings give it back. Async-signal-safe.
+bool give_back_terminal();
+
 // The one ending of a run by a signal, for the handlers and the terminals
 // alike: gives the letter's devices their settings back
-// (host/process/device_modes.h), then the terminal (restore_terminal,
-// host/process/terminal_setup.h), and ends the process as `sig` does by default, or
+// (host/process/device_modes.h), then the terminal (give_back_terminal),
+// and ends the process as `sig` does by default, or
 // with exit status 128 + `sig` when the signal was found ignored.
 [[noreturn]] void end_by(int sig);
 // Stops the process as SIGTSTP does; returns once it is continued, the

@@ -3,15 +3,14 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <ctime>
 #include <span>
 #include <string_view>
 #include <thread>
 
-#include <pthread.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "host/process/signals.h"
 
 namespace host {
 namespace {
@@ -46,20 +45,9 @@ void SystemServices::write_standard_error(std::string_view line) { host::write_s
 
 void write_standard_error(std::string_view line) {
     // A reader that has gone, or a file past the file-size limit, loses the
-    // line, not the exit status: SIGPIPE and SIGXFSZ are held while it is
-    // written and dropped when the write raised them.
-    sigset_t write_signals;
-    sigset_t previous;
-    sigemptyset(&write_signals);
-    sigaddset(&write_signals, SIGPIPE);
-    sigaddset(&write_signals, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &write_signals, &previous);
+    // line, not the exit status.
+    const signals::WriteSignalsDropped dropped;
     write_whole(STDERR_FILENO, line, "\n");
-    // Whatever the write raised is dropped with the line.
-    const timespec at_once{};
-    while (sigtimedwait(&write_signals, nullptr, &at_once) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int write_standard_output(std::string_view text) {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
-#include <csignal>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -90,36 +89,27 @@ std::optional<unsigned> terminal_device(int fd) {
     return device;
 }
 
-void copy_restore_bytes(std::string_view restore_bytes) {
+}  // namespace
+
+void keep_restore_bytes(std::string_view restore_bytes) {
     restore_length = std::min(restore_bytes.size(), sizeof restore_bytes_kept);
     std::copy_n(restore_bytes.data(), restore_length, restore_bytes_kept);
 }
 
-}  // namespace
-
 runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes) {
     set_up = false;
-    copy_restore_bytes(restore_bytes);
+    keep_restore_bytes(restore_bytes);
     over_socket = false;
     return take_terminal(fd);
 }
 
 runtime::OsResult setup_socket(int fd, std::string_view restore_bytes) {
     set_up = false;
-    copy_restore_bytes(restore_bytes);
+    keep_restore_bytes(restore_bytes);
     over_socket = true;
     tty_fd = fd;
     set_up = true;
     return {};
-}
-
-void keep_restore_bytes(std::string_view restore_bytes) {
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    copy_restore_bytes(restore_bytes);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 unsigned input_modes_found() { return found.c_iflag; }
@@ -140,11 +130,6 @@ void reassert_raw() {
 }
 
 bool restore_terminal() {
-    // A signal that would end the process meanwhile waits until the terminal is back.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const int saved_errno = errno;
     const bool was_set_up = set_up.exchange(false);
     if (was_set_up) {
@@ -153,7 +138,6 @@ bool restore_terminal() {
         if (!over_socket) tcsetattr(tty_fd, TCSANOW, &found);
     }
     errno = saved_errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return was_set_up;
 }
 

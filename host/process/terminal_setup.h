@@ -23,7 +23,8 @@ runtime::OsResult setup_terminal(int fd, std::string_view restore_bytes);
 runtime::OsResult setup_socket(int fd, std::string_view restore_bytes);
 
 // The restore bytes from now on, for a mode switched on after the set-up
-// (the door's doorway mode). Signals wait while they change.
+// (the door's doorway mode). Call it with the signals held
+// (signals::AllSignalsHeld): a handler's restore reads them.
 void keep_restore_bytes(std::string_view restore_bytes);
 
 // The input modes (c_iflag) the terminal was found in at the last set-up.
@@ -45,9 +46,9 @@ void reassert_raw();
 
 // Writes the restore bytes, waiting at most 200 ms for a terminal that does
 // not read, then puts the modes found back. The first call after a set-up
-// does it (and says so); later ones do nothing. Async-signal-safe: the signal
-// handlers call it as the normal end does. Signals wait while it runs, so
-// that a second one cannot end the process half-way.
+// does it (and says so); later ones do nothing. Async-signal-safe. The run
+// calls it only through signals::give_back_terminal, which holds the
+// signals while it runs.
 bool restore_terminal();
 
 }  // namespace host
