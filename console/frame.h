@@ -4,6 +4,7 @@
 #include <bit>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 
 #include "console/screen_types.h"
 
@@ -28,6 +29,13 @@ struct Frame {
 
 // Cells of a frame by their index, e.g. those an operation changed.
 using CellSet = std::bitset<screen_cells>;
+
+// A cell by its index, as it was before an operation changed it.
+struct CellBefore {
+    std::uint16_t index;
+    ScreenCell value;
+    bool operator==(const CellBefore&) const = default;
+};
 
 // `visit(index)` for each cell of `cells`, in order, through standard bitset
 // calls: a stretch of 256 cells without one is passed over in one shift, the

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 
 #include "console/frame.h"
 #include "console/screen_types.h"
@@ -25,6 +26,8 @@ struct Presentation {
     Moment moment;
     // The cells changed since the frame presented before.
     const CellSet& changed;
+    // Each cell of `changed` once, as the frame presented before had it.
+    std::span<const CellBefore> overwritten;
     // A read to come takes the keys waiting (line input, the title's poll),
     // so the states passed while they wait may go unseen.
     bool read_takes_keys;
@@ -52,6 +55,8 @@ public:
 
     virtual ~Terminal() = default;
 
+    // `frame` is the console's own, which lives as long as the console and
+    // moves on with it.
     virtual void present(const Frame& frame, const Presentation& presentation) = 0;
     virtual void bell() = 0;
 

@@ -41,24 +41,32 @@ int lowest_drawn_row(const Frame& frame) {
 TextConsole::TextConsole(Terminal& terminal) : terminal_(terminal) {}
 
 void TextConsole::put_cell(int row, int column, ScreenCell value) {
-    ScreenCell& cell = frame_.at(row, column);
-    if (cell == value) return;
-    cell = value;
-    changed_.set(static_cast<std::size_t>(Frame::index(row, column)));
+    change_cell(static_cast<std::size_t>(Frame::index(row, column)), value);
 }
 
 void TextConsole::put_cells(const Cells& next) {
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        if (frame_.cells[i] == next[i]) continue;
-        frame_.cells[i] = next[i];
-        changed_.set(i);
+    for (std::size_t i = 0; i < next.size(); ++i) change_cell(i, next[i]);
+}
+
+void TextConsole::change_cell(std::size_t index, ScreenCell value) {
+    ScreenCell& cell = frame_.cells[index];
+    if (cell == value) return;
+    if (!changed_.test(index)) {
+        changed_.set(index);
+        overwritten_.push_back({static_cast<std::uint16_t>(index), cell});
     }
+    cell = value;
+}
+
+void TextConsole::present_as(Moment moment) {
+    terminal_.present(frame_, {moment, changed_, overwritten_, read_takes_keys_});
+    changed_.reset();
+    overwritten_.clear();
 }
 
 void TextConsole::passed() {
     if (changed_.none() || with_the_next_wait_) return;
-    terminal_.present(frame_, {Moment::passing, changed_, read_takes_keys_});
-    changed_.reset();
+    present_as(Moment::passing);
 }
 
 void TextConsole::present_echo() {
@@ -225,14 +233,12 @@ std::string TextConsole::char_string(int code) {
 
 void TextConsole::present() {
     with_the_next_wait_ = false;
-    terminal_.present(frame_, {Moment::standing, changed_, read_takes_keys_});
-    changed_.reset();
+    present_as(Moment::standing);
 }
 
 void TextConsole::show_for_a_refresh() {
     present_echo();
-    terminal_.present(frame_, {Moment::held, changed_, read_takes_keys_});
-    changed_.reset();
+    present_as(Moment::held);
 }
 
 bool TextConsole::input_waiting(int fd) {

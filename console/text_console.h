@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frame.h"
 #include "console/screen_types.h"
@@ -84,6 +85,11 @@ private:
     using Cells = decltype(Frame::cells);
     void put_cell(int row, int column, ScreenCell value);
     void put_cells(const Cells& next);
+    // The cell `index` takes `value`; its old value is noted the first time
+    // it changes after a frame is presented.
+    void change_cell(std::size_t index, ScreenCell value);
+    // Hands the frame to the terminal with what changed since the last.
+    void present_as(Moment moment);
     // The end of an operation: the state it left, when it changed cells.
     void passed();
     // What the operations since show_with_the_next_wait left, as one passing
@@ -101,8 +107,9 @@ private:
 
     Terminal& terminal_;
     Frame frame_;
-    // Cells changed since the last frame presented.
+    // Cells changed since the last frame presented, and their values in it.
     CellSet changed_;
+    std::vector<CellBefore> overwritten_;
     bool key_line_on_ = false;
     bool read_takes_keys_ = true;
     bool with_the_next_wait_ = false;

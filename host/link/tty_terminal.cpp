@@ -90,7 +90,7 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
     };
     // A standing state may bring the changes of the last operation with it
     // (an echo shown with the wait): they pass first.
-    pacer_.pass(frame, presentation.changed, keys_await_reads, draw_state);
+    pacer_.pass(frame, presentation.changed, presentation.overwritten, keys_await_reads, draw_state);
     undrawn_ |= presentation.changed;
     switch (presentation.moment) {
     case console::Moment::standing:
@@ -154,21 +154,20 @@ void TtyTerminal::bell() {
 void TtyTerminal::release(const console::Frame& frame) {
     if (released_) return;
     loop_.act_on_endings();
-    pacer_.stand(frame);
     drawn_ = true;
-    hand_back();
+    hand_back(frame);
     loop_takes_signals_.reset();
     released_ = true;
 }
 
-void TtyTerminal::hand_back() {
-    write_last_frame();
+void TtyTerminal::hand_back(const console::Frame& last) {
+    write_last_frame(last);
     link_->give_back();
 }
 
-void TtyTerminal::write_last_frame() {
+void TtyTerminal::write_last_frame(const console::Frame& last) {
     if (!drawn_) return;
-    const std::string bytes = renderer_.release(pacer_.latest());
+    const std::string bytes = renderer_.release(last);
     std::string_view rest(bytes);
     link_->write_all(rest, -1, release_timeout_ms);
 }
@@ -272,8 +271,7 @@ void TtyTerminal::close_door(DoorLimits::Limit limit) {
     renderer_.set_overlay({});
     console::Frame last = pacer_.latest();
     last.cursor = {console::screen_rows + 1, 1};
-    pacer_.stand(last);
-    hand_back();
+    hand_back(last);
     released_ = true;
     write_standard_error(limits_->ending_line(limit));
     ::_exit(1);
@@ -295,7 +293,7 @@ void TtyTerminal::repaint() {
 }
 
 void TtyTerminal::suspend() {
-    hand_back();
+    hand_back(pacer_.latest());
     signals::stop_process();
     link_->take_again();
     repaint();
@@ -303,7 +301,7 @@ void TtyTerminal::suspend() {
 
 // The ending the handlers and the headless terminal share gives the link back.
 void TtyTerminal::end_run(int sig) {
-    write_last_frame();
+    write_last_frame(pacer_.latest());
     released_ = true;
     signals::end_by(sig);
 }

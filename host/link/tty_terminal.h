@@ -92,10 +92,10 @@ private:
     void start_repaint();
     void suspend();
     [[noreturn]] void end_run(int sig);
-    // Hands the terminal back with the last frame shown (nothing drawn, when
-    // there is none yet).
-    void hand_back();
-    void write_last_frame();
+    // Hands the terminal back with `last` shown (nothing drawn, when no frame
+    // has been yet).
+    void hand_back(const console::Frame& last);
+    void write_last_frame(const console::Frame& last);
 
     std::unique_ptr<Link> link_;
     TerminalCaps caps_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "console/frame.h"
 
@@ -30,8 +31,10 @@ namespace host {
 //   screen of its own, so a small change after it is a state again.
 //
 // The decisions come from the cells each state changed, as the console
-// hands them over; the pacer keeps the last state, to draw it when the next
-// one shows it is to be seen.
+// hands them over. The pacer keeps no copy of the screen: the last state is
+// the console's frame, with the cursor and colour it was presented with; the
+// state before the next, when the next shows it is to be seen, is built for
+// its draw from the next and the cells' old values the console hands over.
 class Pacer {
 public:
     static constexpr int bulk_cells = 400;
@@ -46,28 +49,47 @@ public:
     void standard_input_ready(bool typed_ahead);
 
     // The console passed through `next`, changing the cells `changed` of the
-    // state it presented before; that state is drawn first when it is to be
-    // seen. `keys_await_reads`: keys wait that a read to come takes.
-    void pass(const console::Frame& next, const console::CellSet& changed, bool keys_await_reads,
-              const DrawState& draw);
+    // state it presented before, which held `overwritten` in them; that state
+    // is drawn first when it is to be seen. `keys_await_reads`: keys wait that
+    // a read to come takes. `next` is the console's own frame: the pacer
+    // reads it until the next pass or stand.
+    void pass(const console::Frame& next, const console::CellSet& changed,
+              std::span<const console::CellBefore> overwritten, bool keys_await_reads, const DrawState& draw);
     // The state last passed is to be seen (Moment::held): drawn now and
     // held, by the same rules as a state that the next changes again.
     void hold(bool keys_await_reads, const DrawState& draw);
 
-    // A standing state, drawn now.
+    // A standing state, drawn now; read as `next` is.
     void stand(const console::Frame& frame);
     // The last state drawn again (a repaint): its changes have been seen.
     void redrawn() { unseen_.reset(); }
 
-    // The last state the console passed or stood in.
-    const console::Frame& latest() const { return latest_; }
+    // The last state the console passed or stood in (while the state before
+    // a pass is drawn, that state); a blank screen before the first.
+    console::Frame latest() const;
 
 private:
-    // Draws the last state, held unless input was waiting, when it is to be
-    // seen: neither a screen being drawn nor passed while keys await reads.
-    void show_unseen(bool keys_await_reads, const DrawState& draw);
+    // The cursor and colour of a state, which the console's frame may have
+    // left before it presents again.
+    struct Cursor {
+        console::CursorPosition position;
+        console::TextAttribute colour = console::default_attribute;
+        bool visible = false;
+        console::CursorShape shape = console::CursorShape::underline;
 
-    console::Frame latest_;
+        static Cursor of(const console::Frame& frame);
+        void put_on(console::Frame& frame) const;
+    };
+    void take(const console::Frame& state);
+    // Whether the last state, now that it is to be seen, is drawn: neither a
+    // screen being drawn nor passed while keys await reads.
+    bool drawn_when_seen(bool keys_await_reads) const;
+    // Draws `state`, held unless input was waiting.
+    void show(const console::Frame& state, const DrawState& draw) const { draw(state, !typed_ahead_); }
+
+    // The frame holding the last state's cells, and that state's cursor.
+    const console::Frame* cells_ = nullptr;
+    Cursor cursor_;
     // The cells changed since the last state drawn or taken as a screen of its own.
     console::CellSet unseen_;
     int keys_since_stand_ = 0;

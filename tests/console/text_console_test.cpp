@@ -305,6 +305,79 @@ TEST_F(ConsoleTest, EachOperationThatChangesCellsPresentsTheStateItLeft) {
     EXPECT_TRUE(terminal.shown.cursor_visible);
 }
 
+// Keeps every presentation, with the old values of the cells it changed.
+struct RecordingTerminal : testing_support::FakeTerminal {
+    struct Presented {
+        console::Frame frame;
+        console::CellSet changed;
+        std::vector<console::CellBefore> overwritten;
+    };
+    std::vector<Presented> presented;
+
+    void present(const console::Frame& frame, const console::Presentation& presentation) override {
+        FakeTerminal::present(frame, presentation);
+        presented.push_back({frame, presentation.changed,
+                             {presentation.overwritten.begin(), presentation.overwritten.end()}});
+    }
+};
+
+// Each case: a step from a screen of 24 rows of their own letter, the
+// cursor at row 24 column 81, and the cells it changes.
+struct OverwriteCase {
+    const char* name;
+    std::function<void(TextConsole&)> step;
+    std::size_t cells;
+};
+
+// A presentation brings each cell it changed once, with its value in the
+// frame presented before: put back, they give that frame's cells.
+TEST(ConsoleOverwrites, EachPresentationBringsTheCellsItChangedAsTheyWere) {
+    const OverwriteCase cases[] = {
+        {"a single cell", [](TextConsole& c) { c.locate(3, 5); c.write_text("Q"); }, 1},
+        {"a cell written twice before one presentation",
+         [](TextConsole& c) {
+             c.show_with_the_next_wait();
+             c.locate(3, 5);
+             c.write_text("Q");
+             c.locate(3, 5);
+             c.write_text("R");
+             c.present();
+         },
+         1},
+        {"a scroll of the text window", [](TextConsole& c) { c.line_end(); }, 24 * 80},
+        {"standard output's line feed on row 25",
+         [](TextConsole& c) {
+             c.locate(25, 1);
+             c.write_teletype('\n');
+         },
+         24 * 80},
+        {"a clear in new colours", [](TextConsole& c) { c.set_color(14, 1); c.clear_screen(); }, 25 * 80},
+    };
+    for (const OverwriteCase& c : cases) {
+        RecordingTerminal terminal;
+        TextConsole con{terminal};
+        for (int row = 1; row <= 24; ++row) {
+            con.locate(row, 1);
+            con.write_text(std::string(80, static_cast<char>('A' + row)));
+        }
+        const console::Frame before = terminal.presented.back().frame;
+        terminal.presented.clear();
+        c.step(con);
+        ASSERT_EQ(terminal.presented.size(), 1U) << c.name;
+        const RecordingTerminal::Presented& presented = terminal.presented.back();
+        console::Frame undone = presented.frame;
+        console::CellSet listed;
+        for (const console::CellBefore& cell : presented.overwritten) {
+            EXPECT_FALSE(listed.test(cell.index)) << c.name << ": cell " << cell.index << " twice";
+            listed.set(cell.index);
+            undone.cells[cell.index] = cell.value;
+        }
+        EXPECT_EQ(listed, presented.changed) << c.name;
+        EXPECT_EQ(presented.changed.count(), c.cells) << c.name;
+        EXPECT_TRUE(undone.cells == before.cells) << c.name;
+    }
+}
+
 TEST_F(ConsoleTest, CloseSwitchesTheKeyLineOffAndReleases) {
     con.switch_key_line(true);
     con.close_console();

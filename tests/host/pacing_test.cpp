@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/output/pacing.h"
 
@@ -21,12 +22,17 @@ protected:
     Pacer pacer;
     console::Frame frame;
     console::CellSet changed;
+    std::vector<console::CellBefore> overwritten;
     bool keys_waiting = false;
 
     void write(int row, int column, std::string_view text) {
         for (const char c : text) {
             console::ScreenCell& cell = frame.at(row, column);
-            if (cell.glyph != static_cast<std::uint8_t>(c)) changed.set(static_cast<std::size_t>(console::Frame::index(row, column)));
+            const auto index = static_cast<std::size_t>(console::Frame::index(row, column));
+            if (cell.glyph != static_cast<std::uint8_t>(c) && !changed.test(index)) {
+                changed.set(index);
+                overwritten.push_back({static_cast<std::uint16_t>(index), cell});
+            }
             cell.glyph = static_cast<std::uint8_t>(c);
             ++column;
         }
@@ -37,8 +43,10 @@ protected:
     }
     std::optional<Draw> pass() {
         std::optional<Draw> draw;
-        pacer.pass(frame, changed, keys_waiting, [&](const console::Frame& state, bool hold) { draw = Draw{state, hold}; });
+        pacer.pass(frame, changed, overwritten, keys_waiting,
+                   [&](const console::Frame& state, bool hold) { draw = Draw{state, hold}; });
         changed.reset();
+        overwritten.clear();
         return draw;
     }
     // The text at `row`, `column` of the frame a draw shows.
@@ -156,6 +164,47 @@ TEST_F(PacingTest, ASmallStateAfterABulkStepIsDrawnBeforeTheNextReplacesIt) {
     ASSERT_TRUE(draw);
     EXPECT_EQ(shown(draw, 9, 27, 20), "Finished Application");
     EXPECT_EQ(shown(draw, 1, 1, 3), "LLL");
+}
+
+// The state drawn before the next is the one the console was in, also in
+// the cells a bulk step changed and no state since: a status text written
+// after a clear, then replaced as a cell the clear blanked is written.
+TEST_F(PacingTest, TheStateDrawnBeforeTheNextHasTheCellsABulkStepLeft) {
+    fill(25, 'L');
+    pacer.stand(frame);
+    fill(25, ' ');
+    EXPECT_FALSE(pass());
+    write(9, 27, "X");
+    EXPECT_FALSE(pass());
+    write(9, 27, "Y");
+    write(1, 1, "Z");
+    const std::optional<Draw> draw = pass();
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(shown(draw, 9, 27, 1), "X");
+    EXPECT_EQ(shown(draw, 1, 1, 1), " ") << "the clear's blank, not the screen before it";
+    EXPECT_EQ(shown(draw, 25, 80, 1), " ");
+}
+
+// What a repaint, an overlay or the release draw: the state being drawn and
+// held, else the last one presented, with the cursor it was presented with.
+TEST_F(PacingTest, TheLatestStateIsTheOneHeldElseTheLastPresented) {
+    frame.cursor = {4, 2};
+    pacer.stand(frame);
+    write(4, 1, "a");
+    pass();
+    write(4, 1, "b");
+    frame.cursor = {4, 3};
+    std::optional<console::Frame> latest_while_held;
+    pacer.pass(frame, changed, overwritten, false,
+               [&](const console::Frame&, bool) { latest_while_held = pacer.latest(); });
+    ASSERT_TRUE(latest_while_held);
+    EXPECT_EQ(latest_while_held->at(4, 1).glyph, 'a');
+    EXPECT_EQ(latest_while_held->cursor, (console::CursorPosition{4, 2}));
+    frame.cursor = {7, 7};
+    frame.cursor_visible = true;
+    EXPECT_EQ(pacer.latest().at(4, 1).glyph, 'b');
+    EXPECT_EQ(pacer.latest().cursor, (console::CursorPosition{4, 3})) << "the console moved on without presenting";
+    EXPECT_FALSE(pacer.latest().cursor_visible);
 }
 
 }  // namespace
