@@ -51,9 +51,7 @@ const EndingCase endings[] = {
 const std::string untrapped_report = "Disk not ready in line 5802 of module APPLY    at address ";
 
 std::vector<std::string> fault_environment(const EndingCase& c) {
-    if (!c.write_fault) return {};
-    // The sanitizers' run time would refuse to come after the preloaded library.
-    return {std::string("LD_PRELOAD=") + WRITE_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    return c.write_fault ? letter_write_fault() : std::vector<std::string>{};
 }
 
 // Where the run leaves the terminal's cursor, and whether the screen scrolled.

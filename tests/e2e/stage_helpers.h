@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "e2e/harness.h"
 #include "support/files.h"
@@ -127,6 +128,14 @@ inline std::string typed_answers() {
     std::string keys;
     for (const std::string_view answer : answers) keys += std::string(answer) + "\r";
     return keys;
+}
+
+// The environment in which every write to and sync of a file named BOARD.APP
+// fails (e2e/write_fault.cpp), and so does the close after the program's
+// report: the run time's own report follows, with the exit pause.
+inline std::vector<std::string> letter_write_fault() {
+    // The sanitizers' run time would refuse to come after the preloaded library.
+    return {std::string("LD_PRELOAD=") + WRITE_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
 inline ::testing::AssertionResult terminal_as_found(Session& s) {
