@@ -193,7 +193,13 @@ int run_apply(int argc, char* argv[]) {
     redirection.input_utf8 = host::locale_charset() == host::Charset::utf8 && !command_line.input_cp437;
     console::Wiring run(*terminal, system, redirection, file_system);
     apply::Services services{run.console, run.input, run.rt};
-    return apply::run_program(services);
+    try {
+        return apply::run_program(services);
+    } catch (const host::DoorClosed& closed) {
+        // The limit first, then what the run came to.
+        host::write_standard_error(closed.line);
+        return apply::run_cut_off(services);
+    }
 }
 
 }  // namespace

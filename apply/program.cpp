@@ -1,5 +1,6 @@
 #include "apply/program.h"
 
+#include <algorithm>
 #include <string>
 
 #include "apply/application_writer.h"
@@ -19,6 +20,18 @@ namespace {
 std::string given_up_line(const runtime::RunTime& rt) {
     return rt.outcome_code() == runtime::break_code ? "apply: break: no letter written"
                                                     : "apply: empty file name: no letter written";
+}
+
+// What standard error is told of a run that wrote no letter: a failure in
+// words, also on the screen once it is given back; a run given up only where
+// the screen is not seen.
+void tell_no_letter(Services& s, runtime::Outcome outcome) {
+    if (outcome == runtime::Outcome::failed) {
+        s.rt.system().write_standard_error(
+            runtime::failure_line(s.rt.outcome_code(), s.rt.outcome_failure(), s.rt.file_system()));
+    } else if (outcome == runtime::Outcome::given_up && s.rt.redirection().error) {
+        s.rt.system().write_standard_error(given_up_line(s.rt));
+    }
 }
 
 }  // namespace
@@ -45,20 +58,19 @@ int run_program(Services& s) {
         const ApplicationAnswers answers = field_entry(s);
         application_writer(s, file_name, answers);
     });
-    // A failure in words, also on the screen once it is given back; a run
-    // given up only where the screen is not seen.
-    if (outcome == runtime::Outcome::failed) {
-        s.rt.system().write_standard_error(
-            runtime::failure_line(s.rt.outcome_code(), s.rt.outcome_failure(), s.rt.file_system()));
-    } else if (outcome == runtime::Outcome::given_up && s.rt.redirection().error) {
-        s.rt.system().write_standard_error(given_up_line(s.rt));
-    }
+    tell_no_letter(s, outcome);
     // On the screen, once it is given back: where the letter went.
     if (outcome == runtime::Outcome::done && !s.rt.redirection().error) {
         s.rt.system().write_standard_error("apply: letter written to " +
                                            runtime::findable_name(file_name, s.rt.file_system()));
     }
     return static_cast<int>(outcome);
+}
+
+int run_cut_off(Services& s) {
+    s.rt.write_input_notes();
+    tell_no_letter(s, s.rt.outcome());
+    return static_cast<int>(std::max(s.rt.outcome(), runtime::Outcome::given_up));
 }
 
 }  // namespace apply

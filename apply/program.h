@@ -11,6 +11,12 @@ namespace apply {
 // the screen, a letter written when it is, with where the letter went.
 int run_program(Services& services);
 
+// A run that a door's limit ended while it waited for the caller, the
+// terminal given back and the limit told: the input's notes and the line of
+// a failure or a run given up, as run_program writes them. Returns the
+// status: the run's own, at least 1 (no letter was written).
+int run_cut_off(Services& services);
+
 // The program's own report of a failure; ends the run.
 [[noreturn]] void error_report(Services& services);
 

@@ -77,8 +77,12 @@ void RunTime::close_run() {
     files_.close_all_files();
     if (current_error_ != 0) exit_pause(*this);
     console_.close_console();
-    for (const std::string& line : std::exchange(input_notes_, {})) system_.write_standard_error(line);
+    write_input_notes();
     throw ProgramExit{};
+}
+
+void RunTime::write_input_notes() {
+    for (const std::string& line : std::exchange(input_notes_, {})) system_.write_standard_error(line);
 }
 
 }  // namespace runtime

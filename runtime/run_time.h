@@ -57,6 +57,8 @@ public:
     // A fact of a redirected standard input's lines that the screen does not
     // tell: a line for standard error, written when the console is given back.
     void note_input(std::string line) { input_notes_.push_back(std::move(line)); }
+    // Writes the notes taken so far on standard error, each once.
+    void write_input_notes();
 
     // Ends the run: closes the trap and every file, pauses for a key while an
     // error is current, gives back the console, writes the input's notes, and

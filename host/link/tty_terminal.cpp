@@ -5,12 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "console/pc_keys.h"
 #include "host/input/escape_delay.h"
 #include "host/process/signals.h"
-#include "host/process/system_services.h"
 #include "host/process/terminal_setup.h"
 
 namespace host {
@@ -272,9 +270,9 @@ void TtyTerminal::close_door(DoorLimits::Limit limit) {
     console::Frame last = pacer_.latest();
     last.cursor = {console::screen_rows + 1, 1};
     hand_back(last);
+    loop_takes_signals_.reset();
     released_ = true;
-    write_standard_error(limits_->ending_line(limit));
-    ::_exit(1);
+    throw DoorClosed{limits_->ending_line(limit)};
 }
 
 void TtyTerminal::start_repaint() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/terminal.h"
@@ -18,6 +19,13 @@
 #include "host/link/link.h"
 
 namespace host {
+
+// Thrown out of the terminal while it waits for the caller when a door's limit
+// ends the run: the terminal is given back by then; `line` is standard
+// error's for the limit.
+struct DoorClosed {
+    std::string line;
+};
 
 // The console shown over a link (host/link/link.h: the terminal, or a caller's
 // socket) and its keys read from it. Which states are drawn, and which are
@@ -54,8 +62,7 @@ public:
     // Door mode, before the first frame. The door's limits on the caller run
     // from now on (host/process/door_limits.h) while the console waits for a key: the
     // warning stands over the last row with the bell; at a limit the terminal
-    // is given back, standard error told which, and the process exits with
-    // status 1.
+    // is given back and DoorClosed thrown, which ends the run.
     void enter_door(const DoorLimits::Settings& limits);
 
     void present(const console::Frame& frame, const console::Presentation& presentation) override;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "e2e/stage_helpers.h"
@@ -45,6 +49,76 @@ TEST(DoorLimits, AnIdleCallerIsWarnedThenTheRunEnds) {
     EXPECT_NE(s.screen().text().find("Quorvane Application"), std::string::npos) << "the screen was not left";
     EXPECT_EQ(s.screen().text().find(idle_warning), std::string::npos) << "the warning was left";
     EXPECT_EQ(dir.entries(), std::set<std::string>{"err"});
+}
+
+struct PauseEndedCase {
+    const char* name;
+    // Typed at the prompt: the way to a report and the exit pause after it.
+    std::string typed;
+    // The letter's writes and its close fail (error 71): the run time's own report.
+    bool write_fault;
+    int status;
+    std::string failure_line;
+};
+
+void PrintTo(const PauseEndedCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorLimitInTheExitPause : public ::testing::TestWithParam<PauseEndedCase> {};
+
+// A limit that ends the exit pause after a report keeps the run's status and
+// its line: the limit's line first, then the run's, as a run without the
+// limit would have ended.
+TEST_P(DoorLimitInTheExitPause, KeepsTheRunsStatusAndLine) {
+    const PauseEndedCase& c = GetParam();
+    TemporaryFolder dir;
+    Options options = door(dir, {"--idle", "4"});
+    if (c.write_fault) options.environment = letter_write_fault();
+    Session s(options);
+    ASSERT_TRUE(reach_prompt(s)) << s.screen().text();
+    s.send(c.typed);
+    ASSERT_TRUE(s.wait_for_text("Hit any key to return to system")) << s.screen().text();
+    const std::optional<Ending> end = s.wait_exit();
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->exited(c.status)) << end->describe();
+    EXPECT_EQ(read_file(dir / "err"), "apply: door closed: no key for 4 seconds\n" + c.failure_line + "\n");
+    EXPECT_TRUE(terminal_as_found(s));
+    EXPECT_NE(s.screen().text().find("Hit any key to return to system"), std::string::npos) << "the screen was not left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, DoorLimitInTheExitPause,
+    ::testing::Values(
+        PauseEndedCase{"Break", "board.app\rDana\x03", false, 1, "apply: break: no letter written"},
+        PauseEndedCase{"UntrappedError", "board.app\r" + typed_answers(), true, 2,
+                       "apply: cannot write board.app: writing BOARD.APP failed (No medium found, error 71)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A door on its terminal with standard input from a pipe that stays open and
+// silent: the limit ends the wait for the next line, and the notes of the
+// lines read so far still follow its line.
+TEST(DoorLimits, KeepTheNotesOfRedirectedInput) {
+    TemporaryFolder dir;
+    const std::string fifo = (dir / "answers").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    // The door's terminal is standard output's.
+    Options options = door(dir, {"--idle", "4"});
+    options.arguments = {"--socket", "1", "--idle", "4"};
+    options.stdin_path = fifo;
+    Session s(options);
+    ASSERT_TRUE(s.wait_for_text("Quorvane Application"));
+    s.key("x");
+    const std::string typed = "board.app\rD\u20ACna\r";
+    ASSERT_EQ(::write(writer, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const std::optional<Ending> end = s.wait_exit();
+    ::close(writer);
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_TRUE(end->exited(1)) << end->describe();
+    EXPECT_EQ(read_file(dir / "err"),
+              "apply: door closed: no key for 4 seconds\n"
+              "apply: standard input line 2: character U+20AC cannot be typed in code page 437: left out\n");
+    EXPECT_TRUE(terminal_as_found(s));
 }
 
 // A key after the warning clears it, giving the form's last row back, and
