@@ -132,9 +132,7 @@ console::Terminal::Wake TtyTerminal::wait(Deadline deadline, int input) {
         // Ctrl-L asks for the whole screen again, as dtach's re-attach sends
         // it; the key still goes to the console.
         if (key->code == console::ctrl('L')) repaint_due_ = true;
-        // The title's end: the questions' time is over.
-        take_answers();
-        questions_.close(decoder_);
+        end_questions();
         // The key clears a warning and acts as usual.
         if (limits_ && limits_->key(steady_clock::now())) show_overlay({});
     }
@@ -176,7 +174,7 @@ void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
     drawn_ = true;
     std::string bytes = renderer_.render(frame, &undrawn_);
     // The questions go out with the first frame.
-    bytes += questions_.ask(decoder_);
+    if (questions_) bytes += questions_->ask(decoder_);
     write(bytes);
     pace_.wrote(bytes.size(), title_frame, steady_clock::now());
     undrawn_.reset();
@@ -245,7 +243,8 @@ void TtyTerminal::act_on_limits() {
 }
 
 void TtyTerminal::take_answers() {
-    const TerminalQuestions::Answers answers = questions_.take_answers(decoder_);
+    if (!questions_) return;
+    const TerminalQuestions::Answers answers = questions_->take_answers(decoder_);
     if (answers.cterm) {
         renderer_.set_doorway();
         decoder_.set_doorway(true);
@@ -254,6 +253,14 @@ void TtyTerminal::take_answers() {
         keep_restore_bytes(renderer_.restore_bytes());
     }
     if (answers.palette256) renderer_.set_color_depth(ColorDepth::palette256);
+}
+
+void TtyTerminal::end_questions() {
+    // A key taken before the first frame leaves them to be asked with it.
+    if (!questions_ || !questions_->asked()) return;
+    take_answers();
+    questions_->close(decoder_);
+    questions_.reset();
 }
 
 void TtyTerminal::show_overlay(std::string text) {

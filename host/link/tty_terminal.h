@@ -89,8 +89,11 @@ private:
     // The door's limits while the console waits for the caller.
     void act_on_limits();
     void show_overlay(std::string text);
-    // What the terminal's replies to the questions bring.
+    // What the terminal's replies to the questions bring, while they count.
     void take_answers();
+    // The title's end, the first key once they are asked: the replies taken
+    // so far count, later ones are dropped, and nothing asks them again.
+    void end_questions();
     [[noreturn]] void close_door(DoorLimits::Limit limit);
     // The whole screen drawn again, as the terminal's size and content may
     // have changed.
@@ -109,7 +112,8 @@ private:
     LinePace pace_;
     Renderer renderer_;
     KeyDecoder decoder_;
-    TerminalQuestions questions_;
+    // From the start to the title's end (end_questions).
+    std::optional<TerminalQuestions> questions_;
     Pacer pacer_;
     EventLoop loop_;
     // The cells the console changed since the last frame drawn.

@@ -21,6 +21,7 @@ public:
     // The questions, the decoder told to keep their replies; empty after the
     // first call, or when there is none to ask.
     std::string ask(KeyDecoder& decoder);
+    bool asked() const { return asked_; }
 
     // What the replies kept so far bring: CTerm, whose doorway mode can be
     // switched on; the 256-colour palette.
