@@ -48,7 +48,7 @@ int bytes_ready(int fd) {
 }  // namespace
 
 TtyTerminal::Speech TtyTerminal::own_terminal(const Link& link) {
-    return {load_terminal_caps(link.fd()), escape_delay(), LinePace()};
+    return {load_terminal_caps(link.fd()), escape_delay(), std::nullopt};
 }
 
 TtyTerminal::Speech TtyTerminal::in_door(Charset charset, LinePace pace) {
@@ -83,7 +83,9 @@ void TtyTerminal::present(const console::Frame& frame, const console::Presentati
         // The title's frame, held in its poll for keys, waits for a slow line:
         // this one is not drawn, its cells go with the next.
         const bool title_frame = held && presentation.read_takes_keys;
-        if (!title_frame || pace_.frame_may_go(link_->unsent(), steady_clock::now())) draw(state, title_frame);
+        if (!title_frame || !pace_ || pace_->frame_may_go(link_->unsent(), steady_clock::now())) {
+            draw(state, title_frame);
+        }
         if (held) hold_for_a_refresh(presentation.read_takes_keys);
     };
     // A standing state may bring the changes of the last operation with it
@@ -176,7 +178,7 @@ void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
     // The questions go out with the first frame.
     if (questions_) bytes += questions_->ask(decoder_);
     write(bytes);
-    pace_.wrote(bytes.size(), title_frame, steady_clock::now());
+    if (pace_) pace_->wrote(bytes.size(), title_frame, steady_clock::now());
     undrawn_.reset();
 }
 

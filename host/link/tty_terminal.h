@@ -34,15 +34,15 @@ struct DoorClosed {
 class TtyTerminal final : public console::Terminal, private EventLoop::Events {
 public:
     // How the caller's terminal is spoken to: what it understands, how long
-    // a key's bytes may take, how fast the title's frames may go to it.
+    // a key's bytes may take, how fast the title's frames may go to it (none:
+    // no line between, nothing to pace them to).
     struct Speech {
         TerminalCaps caps;
         std::chrono::milliseconds escape_delay;
-        LinePace pace;
+        std::optional<LinePace> pace;
     };
     // What a terminal of the program's own is spoken to in: terminfo's
-    // description of it for TERM, the escape delay for this login, its own
-    // pace.
+    // description of it for TERM, the escape delay for this login, no pace.
     static Speech own_terminal(const Link& link);
     // What a door's caller's terminal is spoken to in, over a socket or a
     // board's terminal: the ANSI-BBS terminal in `charset` whatever TERM
@@ -109,7 +109,7 @@ private:
 
     std::unique_ptr<Link> link_;
     TerminalCaps caps_;
-    LinePace pace_;
+    std::optional<LinePace> pace_;
     Renderer renderer_;
     KeyDecoder decoder_;
     // From the start to the title's end (end_questions).
