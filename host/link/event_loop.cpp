@@ -21,7 +21,11 @@ int timeout_ms(EventLoop::Deadline until) {
 }  // namespace
 
 EventLoop::EventLoop(Link* link, KeyDecoder* decoder, std::chrono::milliseconds escape_delay, Events& events)
-    : link_(link), decoder_(decoder), escape_delay_(escape_delay), events_(events) {}
+    : link_(link),
+      decoder_(decoder),
+      escape_delay_(escape_delay),
+      events_(events),
+      signal_pipe_(signals::pipe_fd()) {}
 
 std::optional<console::KeyEvent> EventLoop::take_key() {
     check_escape();
@@ -39,7 +43,7 @@ void EventLoop::drop_keys() {
 
 EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
     for (;;) {
-        act_on_signals();
+        if (events_left_) act_on_signals();
         check_escape();
         if (for_keys && !keys_.empty()) return Woken::key;
         const Deadline due = events_.due();
@@ -50,7 +54,7 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
         Deadline until = std::min(deadline, due);
         if (decoder_ != nullptr && decoder_->has_partial()) until = std::min(until, last_byte_ + escape_delay_);
         const Ready ready = poll_once(until, input);
-        act_on_signals();
+        if (ready.signal_pipe) act_on_signals();
         check_escape();
         if (for_keys && !keys_.empty()) return Woken::key;
         if (ready.input) return Woken::input;
@@ -59,9 +63,9 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
 }
 
 EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
-    const Readiness ready = wait_for_bytes(link_, signals::pipe_fd(), input, timeout_ms(until));
+    const Readiness ready = wait_for_bytes(link_, signal_pipe_, input, timeout_ms(until));
     looks_since_poll_ = 0;
-    return {ready.link && read_link(), ready.input};
+    return {ready.link && read_link(), ready.input, ready.signal_pipe};
 }
 
 bool EventLoop::read_link() {
@@ -82,6 +86,16 @@ void EventLoop::check_escape() {
         // A reply begun waits a few more delays for its end.
         if (decoder_->has_partial()) last_byte_ = Clock::now();
     }
+}
+
+void EventLoop::act_on_signals() {
+    events_left_ = false;
+    signals::deliver(*this);
+}
+
+void EventLoop::act_on_endings() {
+    signals::deliver(*this, signals::Deliver::endings);
+    events_left_ = true;
 }
 
 void EventLoop::relayed(int sig) {

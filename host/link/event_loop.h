@@ -15,8 +15,9 @@ namespace host {
 // signals' self-pipe and, while a line is read from it, standard input, up to
 // one deadline (the caller's, the end of a key sequence begun, the owner's
 // own); the link's bytes decoded into the one key queue. Keys are waiting when
-// that queue is not empty; the self-pipe is read only when the wait finds it
-// readable.
+// that queue is not empty. The signals noted are looked at only when the wait
+// finds the self-pipe readable (or a write's look at the endings left the
+// events behind): a key's way asks nothing of them.
 class EventLoop : private signals::Receiver {
 public:
     using Clock = std::chrono::steady_clock;
@@ -59,22 +60,25 @@ public:
     bool count_look() { return ++looks_since_poll_ >= looks_between_polls; }
 
     // Waits until `deadline` passes, `input` (when not -1) can be read or,
-    // with `for_keys`, a key is waiting. Acts on signals meanwhile.
+    // with `for_keys`, a key is waiting. Acts on signals meanwhile: SIGINT as
+    // Ctrl-Break in the key queue, SIGWINCH as resized(), the rest through
+    // signal().
     Woken wait(Deadline deadline, int input, bool for_keys);
 
-    // Acts on the signals noted (host/process/signals.h): SIGINT as Ctrl-Break in
-    // the key queue, SIGWINCH as resized(), the rest through signal().
-    void act_on_signals() { signals::deliver(*this); }
-    // Acts on an ending signal noted, leaving the events for later: for a
-    // write that the self-pipe interrupted, and before the run's own end.
-    void act_on_endings() { signals::deliver(*this, signals::Deliver::endings); }
+    // Acts on an ending signal noted, leaving the events for the next wait:
+    // for a write that the self-pipe interrupted, and before the run's own end.
+    void act_on_endings();
+    // The signals' self-pipe, which a write's wait for room watches too.
+    int signal_pipe() const { return signal_pipe_; }
 
 private:
     struct Ready {
         bool link_read = false;
         bool input = false;
+        bool signal_pipe = false;
     };
     void relayed(int sig) override;
+    void act_on_signals();
     Ready poll_once(Deadline until, int input);
     // One read of the link into the key queue; false when it brought none.
     bool read_link();
@@ -84,6 +88,10 @@ private:
     KeyDecoder* decoder_;
     std::chrono::milliseconds escape_delay_;
     Events& events_;
+    // Made before the loop by the signals' take-over, gone after it.
+    const int signal_pipe_;
+    // The events left noted by act_on_endings, which emptied the self-pipe.
+    bool events_left_ = false;
     std::deque<console::KeyEvent> keys_;
     Deadline last_byte_{};
     static constexpr int looks_between_polls = 64;

@@ -46,13 +46,17 @@ Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeo
         return static_cast<int>(count++);
     };
     const int link_at = add(link != nullptr ? link->fd() : -1);
-    add(signal_pipe);
+    const int pipe_at = add(signal_pipe);
     const int input_at = add(input);
     Readiness ready;
-    if (::poll(fds, count, timeout_ms) <= 0) return ready;
+    const int polled = ::poll(fds, count, timeout_ms);
+    // The handler of the signal that interrupted the wait has noted it.
+    if (polled < 0 && errno == EINTR) ready.signal_pipe = pipe_at >= 0;
+    if (polled <= 0) return ready;
     // At its end or in error a descriptor is readable too: the read tells.
     ready.link = link_at >= 0 && fds[link_at].revents != 0;
     ready.input = input_at >= 0 && fds[input_at].revents != 0;
+    ready.signal_pipe = pipe_at >= 0 && fds[pipe_at].revents != 0;
     return ready;
 }
 

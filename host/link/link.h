@@ -84,11 +84,12 @@ protected:
 struct Readiness {
     bool link = false;
     bool input = false;
+    bool signal_pipe = false;
 };
 // Waits up to `timeout_ms` (-1 for ever) for `link` (none without one), the
 // signal pipe and `input` (each when not -1); nothing is ready when the time
-// ran out or a signal ended the wait. A signal's news is the caller's to take
-// (host/process/signals.h).
+// ran out, the pipe when a signal interrupted the wait. A signal's news is the
+// caller's to take (host/process/signals.h) when the pipe is ready.
 Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeout_ms);
 
 }  // namespace host

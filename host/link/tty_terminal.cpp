@@ -76,7 +76,6 @@ TtyTerminal::~TtyTerminal() { link_->give_back(); }
 
 void TtyTerminal::present(const console::Frame& frame, const console::Presentation& presentation) {
     if (released_) return;
-    loop_.act_on_signals();
     take_answers();
     const bool keys_await_reads = presentation.read_takes_keys && loop_.keys_waiting();
     const auto draw_state = [this, &presentation](const console::Frame& state, bool held) {
@@ -184,7 +183,7 @@ void TtyTerminal::draw(const console::Frame& frame, bool title_frame) {
 
 void TtyTerminal::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        switch (link_->write_all(bytes, signals::pipe_fd())) {
+        switch (link_->write_all(bytes, loop_.signal_pipe())) {
         case Link::WriteResult::done:
             return;
         case Link::WriteResult::interrupted:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <csignal>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/link/event_loop.h"
 #include "host/process/signals.h"
 #include "host/process/terminal_setup.h"
 
@@ -315,6 +317,33 @@ TEST(Signals, FoundIgnoredStaysIgnored) {
     ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
     EXPECT_EQ(WEXITSTATUS(child.status), 0);
     expect_given_back(child);
+}
+
+// The event loop looks at the signals noted when its wait finds the self-pipe
+// readable. A look at the endings alone, as a write that the pipe interrupted
+// makes, empties the pipe: the events it leaves are the next wait's all the
+// same.
+TEST(Signals, TheEventLoopTakesTheEventsThatALookAtTheEndingsLeft) {
+    const Child child = run_child([] {
+        struct Resizes final : EventLoop::Events {
+            int count = 0;
+            void signal(int) override { _exit(3); }
+            void resized() override { ++count; }
+        } resizes;
+        const signals::LoopTakesSignals loop_takes;
+        EventLoop loop(nullptr, nullptr, {}, resizes);
+        const auto soon = [] { return EventLoop::Clock::now() + std::chrono::milliseconds(20); };
+        raise(SIGWINCH);
+        loop.wait(soon(), -1, false);
+        if (resizes.count != 1) _exit(4);
+        raise(SIGWINCH);
+        loop.act_on_endings();
+        loop.wait(soon(), -1, false);
+        if (resizes.count != 2) _exit(5);
+        restore_terminal();
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
 }
 
 }  // namespace
