@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-
+#include <poll.h>
 
 namespace host {
 namespace {
@@ -63,9 +63,23 @@ EventLoop::Woken EventLoop::wait(Deadline deadline, int input, bool for_keys) {
 }
 
 EventLoop::Ready EventLoop::poll_once(Deadline until, int input) {
-    const Readiness ready = wait_for_bytes(link_, signal_pipe_, input, timeout_ms(until));
+    pollfd fds[3];
+    nfds_t count = 0;
+    const auto add = [&](int fd) {
+        if (fd < 0) return -1;
+        fds[count] = {fd, POLLIN, 0};
+        return static_cast<int>(count++);
+    };
+    const int link_at = add(link_ != nullptr ? link_->fd() : -1);
+    const int pipe_at = add(signal_pipe_);
+    const int input_at = add(input);
+    const int polled = ::poll(fds, count, timeout_ms(until));
     looks_since_poll_ = 0;
-    return {ready.link && read_link(), ready.input, ready.signal_pipe};
+    if (polled < 0 && errno == EINTR) return {false, false, pipe_at >= 0};
+    if (polled <= 0) return {};
+    // At its end or in error a descriptor is readable too: the read tells.
+    const auto ready = [&](int at) { return at >= 0 && fds[at].revents != 0; };
+    return {ready(link_at) && read_link(), ready(input_at), ready(pipe_at)};
 }
 
 bool EventLoop::read_link() {

@@ -11,9 +11,8 @@
 
 namespace host {
 
-// The one place the run waits: the key wait of host/link/link.h over the link, the
-// signals' self-pipe and, while a line is read from it, standard input, up to
-// one deadline (the caller's, the end of a key sequence begun, the owner's
+// The one place the run waits: one poll of the link, the signals' self-pipe
+// and, while a line is read from it, standard input, up to one deadline (the caller's, the end of a key sequence begun, the owner's
 // own); the link's bytes decoded into the one key queue. Keys are waiting when
 // that queue is not empty. The signals noted are looked at only when the wait
 // finds the self-pipe readable (or a write's look at the endings left the
@@ -79,6 +78,15 @@ private:
     };
     void relayed(int sig) override;
     void act_on_signals();
+    // The key wait: one poll, up to `until`; the link is read only when the
+    // poll reports it readable, in one read of what is there. No read waits
+    // in the kernel: the kernel checks job control when a read starts, so a
+    // read already waiting would go on taking keys after the session leader
+    // (a shell, a board) took the terminal back with tcsetpgrp, while a read
+    // that starts once the poll has reported bytes stops the process on
+    // SIGTTIN and leaves the keys to the foreground job. A typed key costs
+    // the poll, its read and the echo's write. The self-pipe counts as ready
+    // when a signal interrupted the poll: its handler has noted it.
     Ready poll_once(Deadline until, int input);
     // One read of the link into the key queue; false when it brought none.
     bool read_link();

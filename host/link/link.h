@@ -31,12 +31,12 @@ public:
     // One read of what is there, without waiting: the count, 0 when nothing
     // is waiting, -1 when the caller is gone (an end of file, a hang-up, a
     // reset connection).
-    virtual int read_some(char* buffer, int size);
+    virtual int read_some(char* buffer, int size) = 0;
     // Writes `bytes`, consuming what was written. While the caller does not
     // take them, waits (at most `timeout_ms`, -1 for no limit); a byte on
     // `interrupt_fd` (if not negative) stops the wait. A caller that has hung
     // up is `gone`.
-    virtual WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1);
+    virtual WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1) = 0;
     // The bytes written that the caller has not taken yet, as far as the link
     // can tell; none when it cannot. Asking may make the next write tell more
     // (a socket's timing mark).
@@ -69,27 +69,5 @@ protected:
     // room, else what the write comes to.
     std::optional<WriteResult> wait_for_room(int interrupt_fd, int timeout_ms) const;
 };
-
-// How a key is waited for, and why.
-//
-// One poll waits for the link's bytes, the signals' self-pipe and, while a
-// line is read from it, standard input, up to a deadline; the link is read
-// only when the poll reports it readable, in one read of what is there. No
-// read waits in the kernel: the kernel checks job control when a read starts,
-// so a read already waiting would go on taking keys after the session leader
-// (a shell, a board) took the terminal back with tcsetpgrp, while a read that
-// starts once the poll has reported bytes stops the process on SIGTTIN and
-// leaves the keys to the foreground job. A typed key costs the poll, its read
-// and the echo's write.
-struct Readiness {
-    bool link = false;
-    bool input = false;
-    bool signal_pipe = false;
-};
-// Waits up to `timeout_ms` (-1 for ever) for `link` (none without one), the
-// signal pipe and `input` (each when not -1); nothing is ready when the time
-// ran out, the pipe when a signal interrupted the wait. A signal's news is the
-// caller's to take (host/process/signals.h) when the pipe is ready.
-Readiness wait_for_bytes(const Link* link, int signal_pipe, int input, int timeout_ms);
 
 }  // namespace host

@@ -67,7 +67,10 @@ TtyLink::TtyLink(int fd, int fallback_rows)
 TtyLink::~TtyLink() { ::close(fd_); }
 
 int TtyLink::read_some(char* buffer, int size) {
-    const int n = Link::read_some(buffer, size);
+    const ssize_t got = ::read(fd_, buffer, static_cast<std::size_t>(size));
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    if (got <= 0) return -1;
+    const int n = static_cast<int>(got);
     for (int i = 0; i < n && typed_before_ > 0; ++i, --typed_before_) {
         if (buffer[i] == '\n' && lf_was_cr_) {
             buffer[i] = '\r';
@@ -76,6 +79,20 @@ int TtyLink::read_some(char* buffer, int size) {
         }
     }
     return n;
+}
+
+Link::WriteResult TtyLink::write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return WriteResult::gone;
+        if (const std::optional<WriteResult> stop = wait_for_room(interrupt_fd, timeout_ms)) return *stop;
+    }
+    return WriteResult::done;
 }
 
 std::optional<int> TtyLink::unsent() {

@@ -30,6 +30,7 @@ public:
     // The bytes already waiting at the set-up went through the modes found:
     // with ICRNL an LF among them was a CR, with INLCR a CR was an LF.
     int read_some(char* buffer, int size) override;
+    WriteResult write_all(std::string_view& bytes, int interrupt_fd, int timeout_ms = -1) override;
     // What the output queue holds (TIOCOUTQ); none on a pseudo-terminal,
     // whose bytes move on to the other side at once, out of its sight.
     std::optional<int> unsent() override;
