@@ -12,11 +12,12 @@
 namespace host {
 
 // The one place the run waits: one poll of the link, the signals' self-pipe
-// and, while a line is read from it, standard input, up to one deadline (the caller's, the end of a key sequence begun, the owner's
-// own); the link's bytes decoded into the one key queue. Keys are waiting when
-// that queue is not empty. The signals noted are looked at only when the wait
-// finds the self-pipe readable (or a write's look at the endings left the
-// events behind): a key's way asks nothing of them.
+// and, while a line is read from it, standard input, up to one deadline (the
+// caller's, the end of a key sequence begun, the owner's own); the link's
+// bytes decoded into the one key queue. Keys are waiting when that queue is
+// not empty. The signals noted are looked at only when the wait finds the
+// self-pipe readable (or a write's look at the endings left the events
+// behind): a key's way asks nothing of them.
 class EventLoop : private signals::Receiver {
 public:
     using Clock = std::chrono::steady_clock;
